@@ -1,0 +1,54 @@
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+
+#include "error.h"
+#include "gbtext.h"
+#include "programfiles.h"
+#include "tform1.h"
+
+namespace {
+
+// Without a display Qt would abort with a terse message; say what to do instead.
+bool HasDisplay() {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!HasDisplay()) {
+    std::fputs(
+        "rivavaru: 没有可用的图形显示 (no display found: DISPLAY and WAYLAND_DISPLAY are not set).\n"
+        "Run it on a desktop, or under a virtual display:\n"
+        "    xvfb-run -a -s '-screen 0 1280x800x24' build/bin/rivavaru\n",
+        stderr);
+    return 2;
+  }
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("rivavaru"));
+
+  const std::string programDir = data::ChooseProgramDirectory(
+      QApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  try {
+    data::EnsureProgramFiles(programDir);
+  } catch (const platform::Error& e) {
+    QMessageBox::warning(nullptr, QStringLiteral("rivavaru"), publicfunction::ToQString(e.Message()));
+  }
+
+  TForm1 form(programDir);
+  form.show();
+  return QApplication::exec();
+}
