@@ -31,12 +31,6 @@ std::string AsProgramDirectory(const QString& directory) {
 
 namespace {
 
-bool CanWriteInto(const QString& directory) {
-  // Permission bits say little (ACLs, read-only mounts); creating a file says it all.
-  QTemporaryFile probe(directory + QStringLiteral("/.rivavaru-write-test-XXXXXX"));
-  return probe.open();
-}
-
 // Copies what the per-user directory lacks from the installed files, without overwriting.
 void CopyMissing(const QString& from, const QString& to) {
   QDir().mkpath(to);
@@ -54,7 +48,18 @@ void CopyMissing(const QString& from, const QString& to) {
 }  // namespace
 
 std::string ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir) {
-  if (CanWriteInto(executableDir) || perUserDir.isEmpty()) return AsProgramDirectory(executableDir);
+  return ChooseProgramDirectory(executableDir, perUserDir, CanWriteInto(executableDir));
+}
+
+bool CanWriteInto(const QString& directory) {
+  // Permission bits say little (ACLs, read-only mounts); creating a file says it all.
+  QTemporaryFile probe(directory + QStringLiteral("/.rivavaru-write-test-XXXXXX"));
+  return probe.open();
+}
+
+std::string ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir,
+                                   bool executableDirWritable) {
+  if (executableDirWritable || perUserDir.isEmpty()) return AsProgramDirectory(executableDir);
   QDir().mkpath(perUserDir);
   const QString installed = QDir(executableDir).filePath(publicfunction::ToQString(kListLibraryDirName));
   if (QFileInfo(installed).isDir())

@@ -47,6 +47,9 @@ std::string AsProgramDirectory(const QString& directory);
 // system-wide install) the per-user directory, which is created and given the files shipped
 // beside the executable that it lacks.
 std::string ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir);
+std::string ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir,
+                                   bool executableDirWritable);
+bool CanWriteInto(const QString& directory);
 
 // What a fresh installation needs and start-up creates when missing: the list library, the
 // update folder, and a password file holding the scrambled auto-open password. Existing files

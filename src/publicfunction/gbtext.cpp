@@ -102,7 +102,9 @@ std::string ToGb(const QString& text) {
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
+    // The low half of a surrogate pair may fall in the escape range; only a lone one is an escape.
+    const bool paired = i > 0 && text[i - 1].isHighSurrogate();
+    if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF && !paired) {
       flush(i);
       out.push_back(static_cast<char>(c - kEscapeBase));
       start = i + 1;
@@ -119,8 +121,8 @@ std::string Gb(std::u8string_view utf8) {
 
 bool DecodesCleanly(std::string_view bytes) {
   const QString text = ToQString(bytes);
-  for (QChar c : text)
-    if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) return false;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i].isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate())) return false;
   return true;
 }
 

@@ -9,7 +9,7 @@
 namespace publicfunction {
 
 // Bytes to display text. Lossless: bytes that do not decode as GB18030 come out as the lone
-// surrogates U+DC80..U+DCFF (one per byte), which no real text contains, so ToGb gives back
+// surrogates U+DC80..U+DCFF (one per byte), which no real text contains (the low half of a real pair always follows a high half), so ToGb gives back
 // exactly the bytes that came in.
 QString ToQString(std::string_view bytes);
 

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "testsupport.h"
+#include "textrules.h"
+
+using namespace publicfunction;
+using testsupport::Gb;
+
+TEST(TextRules, TrimRemovesControlBytesAndSpacesOnly) {
+  EXPECT_EQ(Trim(std::string("\0\t\r\n \x1F" "a b\x20\x01", 10)), "a b");
+  EXPECT_EQ(Trim("\x21x\x21"), "\x21x\x21");  // '!' is above the range
+  EXPECT_EQ(Trim(std::string("\xA1\xA1")), std::string("\xA1\xA1"));  // the full-width space stays
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_TRUE(IsBlank(std::string(" \0\t", 3)));
+  EXPECT_FALSE(IsBlank(Gb(u8"张")));
+}
+
+TEST(TextRules, CaseChangesAsciiLettersEvenAsTrailBytes) {
+  // 芺 is 0xC6 0x62: its second byte is 'b' and is changed with the rest, as the old routines did.
+  const std::string pingWithB = "\xC6\x62";
+  EXPECT_EQ(UpperCaseAscii("abZ1" + pingWithB), "ABZ1\xC6\x42");
+  EXPECT_EQ(LowerCaseAscii("ABz1\xC6\x42"), "abz1\xC6\x62");
+  EXPECT_EQ(UpperCaseAscii(Gb(u8"张三")), Gb(u8"张三"));
+}
+
+TEST(TextRules, ContainmentIsBytewiseAndEmptyNeverMatches) {
+  struct Case {
+    std::string haystack, needle;
+    bool expected;
+  } cases[] = {
+      {Gb(u8"张三丰"), Gb(u8"三"), true},
+      {Gb(u8"张三丰"), "", false},
+      {"", "", false},
+      {"", "a", false},
+      {"abc", "B", false},  // case-sensitive
+      // Byte-wise: a match may straddle two characters. 张三 is D5 C5 C8 FD, so C5 C8 is inside.
+      {Gb(u8"张三"), std::string("\xC5\xC8"), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ContainsBytes(c.haystack, c.needle), c.expected) << testsupport::Hex(c.haystack) << " / "
+                                                               << testsupport::Hex(c.needle);
+}
+
+TEST(TextRules, EqualityIgnoringAsciiCase) {
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("Tom", "tOM"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("Tom", "Tom "));
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("\xC6\x62", "\xC6\x42"));  // trail bytes fold too
+  EXPECT_FALSE(EqualsIgnoringAsciiCase(Gb(u8"张"), Gb(u8"章")));
+}
+
+TEST(TextRules, TrailBytePositions) {
+  const std::string s = "a" + std::string("\x95\x5C") + "\\";  // 'a', a character ending in 0x5C, '\'
+  EXPECT_FALSE(IsTrailByte(s, 0));
+  EXPECT_FALSE(IsTrailByte(s, 1));
+  EXPECT_TRUE(IsTrailByte(s, 2));
+  EXPECT_FALSE(IsTrailByte(s, 3));
+}
