@@ -1,0 +1,448 @@
+#include "datapacket.h"
+
+#include <cstring>
+#include <limits>
+
+#include <QString>
+
+#include "error.h"
+#include "gbtext.h"
+
+namespace data {
+
+using publicfunction::Gb;
+
+namespace {
+
+constexpr uint32_t kSignature = 0xBDE01996u;
+constexpr uint32_t kHeaderLength = 24;
+constexpr uint32_t kFlagMetadata = 1;
+constexpr uint32_t kFlagDataOffset = 2;
+
+// Row status bits of rows that are not records: the original of a modified row, a deleted row,
+// an unused slot.
+constexpr uint8_t kStatusNotARecord = 0x01 | 0x02 | 0x20;
+
+enum BaseType : uint16_t {
+  kSigned = 1, kUnsigned = 2, kBoolean = 3, kFloat = 4, kBcd = 5, kDate = 6, kTime = 7,
+  kDateTime = 8, kString = 9, kWideString = 10, kBytes = 11,
+};
+constexpr uint16_t kVarying = 0x40;
+constexpr uint16_t kArray = 0x80;
+
+void PutU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
+void PutU16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutUInt(std::string& out, uint64_t v, size_t width) {
+  for (size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void SetU32(std::string& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t GetU32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// The descriptor bytes of a field we define ourselves, in the layout the old engine writes.
+std::string Descriptor(const std::string& name, uint16_t width, uint16_t typeCode,
+                       const std::string& properties, uint16_t propertyCount) {
+  std::string out;
+  PutU8(out, static_cast<uint8_t>(name.size()));
+  out += name;
+  PutU16(out, width);
+  PutU16(out, typeCode);
+  PutU16(out, 0);  // attributes
+  PutU16(out, propertyCount);
+  out += properties;
+  return out;
+}
+
+// The part names the reader puts into its messages are UTF-8 literals; messages are GB18030.
+std::string FromUtf8(const char* utf8) { return publicfunction::ToGb(QString::fromUtf8(utf8)); }
+
+// Sequential reader over the packet that refuses to step past its end.
+class Cursor {
+ public:
+  Cursor(std::string_view bytes, const std::string& sourceName) : bytes_(bytes), source_(sourceName) {}
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw platform::Error(Gb(u8"数据文件 \"") + source_ + Gb(u8"\" 无法读取: ") + what +
+                          Gb(u8" (位置 ") + std::to_string(pos_) + ")");
+  }
+  size_t Pos() const { return pos_; }
+  size_t Remaining() const { return bytes_.size() - pos_; }
+  void Seek(size_t pos, const char* what) {
+    if (pos > bytes_.size()) Fail(FromUtf8(what) + Gb(u8" 超出文件末尾"));
+    pos_ = pos;
+  }
+  void Need(uint64_t n, const char* what) const {
+    if (n > Remaining()) Fail(Gb(u8"文件在") + FromUtf8(what) + Gb(u8"处被截断"));
+  }
+  std::string_view Take(uint64_t n, const char* what) {
+    Need(n, what);
+    std::string_view v = bytes_.substr(pos_, static_cast<size_t>(n));
+    pos_ += static_cast<size_t>(n);
+    return v;
+  }
+  uint64_t UInt(size_t width, const char* what) {
+    std::string_view v = Take(width, what);
+    uint64_t r = 0;
+    for (size_t i = width; i-- > 0;) r = (r << 8) | static_cast<unsigned char>(v[i]);
+    return r;
+  }
+  uint8_t U8(const char* what) { return static_cast<uint8_t>(UInt(1, what)); }
+  uint16_t U16(const char* what) { return static_cast<uint16_t>(UInt(2, what)); }
+  uint32_t U32(const char* what) { return static_cast<uint32_t>(UInt(4, what)); }
+
+ private:
+  std::string_view bytes_;
+  const std::string& source_;
+  size_t pos_ = 0;
+};
+
+// One named value (a field property or a packet parameter). Returns the value bytes without
+// their length prefix or element count.
+struct NamedValue {
+  std::string_view name;
+  uint16_t typeCode = 0;
+  std::string_view value;
+};
+
+NamedValue ReadNamedValue(Cursor& in) {
+  NamedValue nv;
+  const uint8_t nameLength = in.U8("名称长度");
+  nv.name = in.Take(nameLength, "名称");
+  const uint16_t width = in.U16("值宽度");
+  nv.typeCode = in.U16("类型");
+  if (nv.typeCode & kArray) {
+    const uint32_t count = in.U32("数组长度");
+    if (count > 0x7FFFFFFFu) in.Fail(Gb(u8"数组长度为负数"));
+    nv.value = in.Take(static_cast<uint64_t>(count) * width, "数组");
+  } else if (nv.typeCode & kVarying) {
+    if (width != 1 && width != 2 && width != 4) in.Fail(Gb(u8"长度前缀的宽度无效"));
+    const uint64_t length = in.UInt(width, "长度");
+    nv.value = in.Take(length, "值");
+  } else {
+    nv.value = in.Take(width, "值");
+  }
+  return nv;
+}
+
+std::string_view WithoutTrailingZeros(std::string_view v) {
+  while (!v.empty() && v.back() == '\0') v.remove_suffix(1);
+  return v;
+}
+
+FieldDef ReadField(Cursor& in, size_t index) {
+  FieldDef f;
+  const uint8_t nameLength = in.U8("字段名长度");
+  f.name = std::string(in.Take(nameLength, "字段名"));
+  f.valueWidth = in.U16("字段宽度");
+  f.typeCode = in.U16("字段类型");
+  in.U16("字段属性");
+  const uint16_t propertyCount = in.U16("属性个数");
+  for (uint16_t i = 0; i < propertyCount; ++i) {
+    const NamedValue p = ReadNamedValue(in);
+    if (p.name == "WIDTH" && !(p.typeCode & (kVarying | kArray)) && !p.value.empty() &&
+        p.value.size() <= 4) {
+      uint32_t v = 0;
+      for (size_t k = p.value.size(); k-- > 0;) v = (v << 8) | static_cast<unsigned char>(p.value[k]);
+      f.size = static_cast<int>(v);
+    } else if (p.name == "SUBTYPE" && (p.typeCode & kVarying)) {
+      f.subtype = std::string(WithoutTrailingZeros(p.value));
+    }
+  }
+  const std::string fieldLabel = Gb(u8"字段 ") + std::to_string(index + 1) + " \"" + f.name + "\" ";
+  if (f.typeCode & kArray) in.Fail(fieldLabel + Gb(u8"是数组，不受支持"));
+  const uint16_t base = f.typeCode & 0x3F;
+  const bool varying = (f.typeCode & kVarying) != 0;
+  auto fixedWidth = [&](std::initializer_list<uint16_t> allowed) {
+    if (varying) in.Fail(fieldLabel + Gb(u8"的类型编码无效"));
+    for (uint16_t w : allowed)
+      if (f.valueWidth == w) return;
+    in.Fail(fieldLabel + Gb(u8"的值宽度 ") + std::to_string(f.valueWidth) + Gb(u8" 无效"));
+  };
+  switch (base) {
+    case kSigned:
+    case kUnsigned:
+      fixedWidth({1, 2, 4, 8});
+      f.type = FieldType::Integer;
+      f.isUnsigned = base == kUnsigned;
+      break;
+    case kBoolean: fixedWidth({2}); f.type = FieldType::Boolean; break;
+    case kFloat: fixedWidth({8}); f.type = FieldType::Float; break;
+    case kDate: fixedWidth({4}); f.type = FieldType::Date; break;
+    case kTime: fixedWidth({4}); f.type = FieldType::Time; break;
+    case kDateTime: fixedWidth({8}); f.type = FieldType::DateTime; break;
+    case kString:
+    case kWideString:
+    case kBytes:
+      if (!varying) in.Fail(fieldLabel + Gb(u8"的类型编码无效"));
+      if (f.valueWidth != 1 && f.valueWidth != 2 && f.valueWidth != 4)
+        in.Fail(fieldLabel + Gb(u8"的长度前缀宽度无效"));
+      f.type = base == kString       ? FieldType::String
+               : base == kWideString ? FieldType::WideString
+               : f.subtype == "Text" ? FieldType::Memo
+                                     : FieldType::Blob;
+      break;
+    default:
+      in.Fail(fieldLabel + Gb(u8"的类型 ") + std::to_string(base) + Gb(u8" 不受支持"));
+  }
+  return f;
+}
+
+}  // namespace
+
+const char* FieldTypeName(FieldType type) {
+  switch (type) {
+    case FieldType::String: return "string";
+    case FieldType::Memo: return "memo";
+    case FieldType::DateTime: return "datetime";
+    case FieldType::Date: return "date";
+    case FieldType::Time: return "time";
+    case FieldType::Integer: return "integer";
+    case FieldType::Float: return "float";
+    case FieldType::Boolean: return "boolean";
+    case FieldType::Blob: return "blob";
+    case FieldType::WideString: return "widestring";
+  }
+  return "string";
+}
+
+uint64_t FieldDef::MaxVaryingLength() const {
+  switch (valueWidth) {
+    case 1: return 0xFF;
+    case 2: return 0xFFFF;
+    default: return 0x7FFFFFFF;  // the engine's lengths are signed
+  }
+}
+
+FieldDef MakeStringField(const std::string& name, int size) {
+  FieldDef f;
+  f.name = name;
+  f.type = FieldType::String;
+  f.valueWidth = 1;
+  f.typeCode = kString | kVarying;
+  f.size = size;
+  std::string width;
+  PutU8(width, 5);
+  width += "WIDTH";
+  PutU16(width, 2);  // value width
+  PutU16(width, 2);  // type: unsigned integer
+  PutU16(width, static_cast<uint16_t>(size));
+  f.descriptor = Descriptor(name, f.valueWidth, f.typeCode, width, 1);
+  return f;
+}
+
+FieldDef MakeDateTimeField(const std::string& name) {
+  FieldDef f;
+  f.name = name;
+  f.type = FieldType::DateTime;
+  f.valueWidth = 8;
+  f.typeCode = kDateTime;
+  f.descriptor = Descriptor(name, f.valueWidth, f.typeCode, std::string(), 0);
+  return f;
+}
+
+FieldDef MakeMemoField(const std::string& name) {
+  FieldDef f;
+  f.name = name;
+  f.type = FieldType::Memo;
+  f.valueWidth = 4;
+  f.typeCode = kBytes | kVarying;
+  f.subtype = "Text";
+  std::string subtype;
+  PutU8(subtype, 7);
+  subtype += "SUBTYPE";
+  PutU16(subtype, 2);
+  PutU16(subtype, kString | kVarying);
+  PutU16(subtype, 5);
+  subtype += std::string("Text\0", 5);
+  f.descriptor = Descriptor(name, f.valueWidth, f.typeCode, subtype, 1);
+  return f;
+}
+
+// --- Row ---
+// Offset table: entry 0 is where the values start, entry i + 1 is where field i's value ends
+// (with the top bit when it has none), so field i's bytes are [entry i, entry i + 1).
+
+std::string Row::Empty(size_t fieldCount) {
+  Builder b(fieldCount);
+  return b.Take();
+}
+
+bool Row::IsSet(const std::string& row, size_t field) {
+  return (GetU32(row.data() + (field + 1) * 4) & kUnset) == 0;
+}
+
+std::string_view Row::Value(const std::string& row, size_t field) {
+  const uint32_t end = GetU32(row.data() + (field + 1) * 4);
+  if (end & kUnset) return {};
+  const uint32_t begin = GetU32(row.data() + field * 4) & ~kUnset;
+  return std::string_view(row).substr(begin, end - begin);
+}
+
+std::string Row::WithValue(const std::string& row, size_t fieldCount, size_t field,
+                           std::optional<std::string_view> value) {
+  Builder b(fieldCount);
+  for (size_t i = 0; i < fieldCount; ++i) {
+    if (i == field) {
+      if (value) b.Add(*value); else b.AddUnset();
+    } else if (IsSet(row, i)) {
+      b.Add(Value(row, i));
+    } else {
+      b.AddUnset();
+    }
+  }
+  return b.Take();
+}
+
+Row::Builder::Builder(size_t fieldCount) : fieldCount_(fieldCount) { Reset(); }
+
+void Row::Builder::Reset() {
+  buffer_.assign((fieldCount_ + 1) * 4, '\0');
+  SetU32(buffer_, 0, static_cast<uint32_t>(buffer_.size()));
+  next_ = 0;
+}
+
+void Row::Builder::Add(std::string_view value) {
+  buffer_.append(value.data(), value.size());
+  SetU32(buffer_, (next_ + 1) * 4, static_cast<uint32_t>(buffer_.size()));
+  ++next_;
+}
+
+void Row::Builder::AddUnset() {
+  SetU32(buffer_, (next_ + 1) * 4, static_cast<uint32_t>(buffer_.size()) | kUnset);
+  ++next_;
+}
+
+std::string Row::Builder::Take() {
+  while (next_ < fieldCount_) AddUnset();
+  std::string out(buffer_);  // an exact-size copy: the builder's buffer keeps its capacity
+  Reset();
+  return out;
+}
+
+// --- Reading ---
+
+Packet DecodePacket(std::string_view bytes, const std::string& sourceName) {
+  Cursor in(bytes, sourceName);
+  if (bytes.size() < 4 || GetU32(bytes.data()) != kSignature) in.Fail(Gb(u8"不是数据包文件 (签名不符)"));
+  in.Seek(4, "");
+  in.U16("版本");
+  in.U16("版本");
+  const uint32_t headerLength = in.U32("文件头");
+  const uint16_t fieldCount = in.U16("文件头");
+  const uint32_t rowCount = in.U32("文件头");
+  const uint32_t flags = in.U32("文件头");
+  const uint16_t dataOffset = in.U16("文件头");
+  if (headerLength < kHeaderLength) in.Fail(Gb(u8"文件头长度无效"));
+  in.Seek(headerLength, "字段描述");
+
+  Packet packet;
+  packet.fields.reserve(fieldCount <= in.Remaining() ? fieldCount : 0);
+  for (uint16_t i = 0; i < fieldCount; ++i) {
+    const size_t start = in.Pos();
+    FieldDef f = ReadField(in, i);
+    f.descriptor = std::string(bytes.substr(start, in.Pos() - start));
+    packet.fields.push_back(std::move(f));
+  }
+
+  const uint16_t parameterCount = in.U16("参数个数");
+  for (uint16_t i = 0; i < parameterCount; ++i) ReadNamedValue(in);
+  if (flags & kFlagDataOffset) in.Seek(dataOffset, "数据");
+
+  // Every row takes at least its status byte and null flags, so a row count larger than the
+  // remaining bytes allow is refused before anything is allocated for it.
+  const size_t flagBytes = (fieldCount + 3u) / 4u;
+  const uint64_t minimumRow = 1 + flagBytes;
+  if (static_cast<uint64_t>(rowCount) * minimumRow > in.Remaining())
+    in.Fail(Gb(u8"记录数 ") + std::to_string(rowCount) + Gb(u8" 超出文件长度"));
+  packet.rows.reserve(rowCount);
+
+  Row::Builder builder(fieldCount);
+  for (uint32_t r = 0; r < rowCount; ++r) {
+    const uint8_t status = in.U8("记录状态");
+    const std::string_view nullFlags = in.Take(flagBytes, "记录");
+    for (size_t i = 0; i < fieldCount; ++i) {
+      const unsigned bits = (static_cast<unsigned char>(nullFlags[i / 4]) >> ((i % 4) * 2)) & 3u;
+      if (bits != 0) {
+        builder.AddUnset();
+        continue;
+      }
+      const FieldDef& f = packet.fields[i];
+      if (f.IsVarying()) {
+        const uint64_t length = in.UInt(f.valueWidth, "值长度");
+        if (length > f.MaxVaryingLength()) in.Fail(Gb(u8"值长度无效"));
+        std::string_view v = in.Take(length, "值");
+        if (f.type == FieldType::String) v = WithoutTrailingZeros(v);
+        builder.Add(v);
+      } else {
+        builder.Add(in.Take(f.valueWidth, "值"));
+      }
+    }
+    std::string row = builder.Take();
+    if (status & kStatusNotARecord) continue;
+    packet.rows.push_back(std::move(row));
+  }
+  return packet;
+}
+
+// --- Writing ---
+
+std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
+  std::string out;
+  PutU32(out, kSignature);
+  PutU16(out, 1);
+  PutU16(out, 0);
+  PutU32(out, kHeaderLength);
+  PutU16(out, static_cast<uint16_t>(fields.size()));
+  PutU32(out, static_cast<uint32_t>(rows.size()));
+  PutU32(out, kFlagMetadata | kFlagDataOffset);
+  PutU16(out, 0);  // data offset, known once the descriptors are written
+  for (const FieldDef& f : fields) out += f.descriptor;
+  PutU16(out, 0);  // no parameters
+  if (out.size() <= 0xFFFF) {
+    out[22] = static_cast<char>(out.size() & 0xFF);
+    out[23] = static_cast<char>(out.size() >> 8);
+  } else {
+    // The offset does not fit its 16 bits: readers then find the rows after the parameters.
+    SetU32(out, 18, kFlagMetadata);
+  }
+
+  const size_t flagBytes = (fields.size() + 3) / 4;
+  std::string nullFlags;
+  for (const std::string& row : rows) {
+    PutU8(out, 0);
+    nullFlags.assign(flagBytes, '\0');
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (!Row::IsSet(row, i)) nullFlags[i / 4] = static_cast<char>(nullFlags[i / 4] | (1 << ((i % 4) * 2)));
+    out += nullFlags;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!Row::IsSet(row, i)) continue;
+      const FieldDef& f = fields[i];
+      const std::string_view v = Row::Value(row, i);
+      if (f.IsVarying()) {
+        // The store never holds a longer value; refusing here keeps a broken one out of a file.
+        if (v.size() > f.MaxVaryingLength())
+          throw platform::Error(Gb(u8"字段 \"") + f.name + Gb(u8"\" 的值过长，无法保存"));
+        PutUInt(out, v.size(), f.valueWidth);
+        out.append(v.data(), v.size());
+      } else {
+        std::string fixed(v.substr(0, f.valueWidth));
+        fixed.resize(f.valueWidth, '\0');
+        out += fixed;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace data

@@ -1,0 +1,95 @@
+#pragma once
+// The binary data packet: the file format of the data file "telvo_data.cds", the scratch file and
+// every file in the update folder. The old dataset engine wrote it; we read what it wrote (also
+// rows left behind by an unmerged change log) and write packets it reads back.
+//
+// A record is held as one compact buffer (see Row below) rather than one string per field: a
+// contact store of 100,000 records then costs little more than its file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+// What a field holds, as far as the program cares. Unsigned and signed integers of every width
+// are both Integer; a byte field with the subtype "Text" is a Memo, any other is a Blob.
+enum class FieldType { String, Memo, DateTime, Date, Time, Integer, Float, Boolean, Blob, WideString };
+
+// The name the command-line tool prints for a type: "string", "memo", "datetime", ...
+const char* FieldTypeName(FieldType type);
+
+// One field as the packet describes it.
+struct FieldDef {
+  std::string name;        // in the file's code page (GB18030/GBK for contact files)
+  FieldType type = FieldType::String;
+  uint16_t valueWidth = 0;  // fixed types: value size; varying types: size of the length prefix
+  uint16_t typeCode = 0;    // as stored: base type in the low 6 bits, 0x40 varying
+  bool isUnsigned = false;  // integers: base type 2
+  int size = 0;             // the WIDTH property (string size in bytes), 0 when absent
+  std::string subtype;      // the SUBTYPE property ("Text", "Graphics", "Money", ...)
+  // The whole descriptor as stored (name, widths, attributes, properties), written back unchanged
+  // so that a foreign file keeps its exact field definitions through a load and save.
+  std::string descriptor;
+
+  bool IsVarying() const { return (typeCode & 0x40) != 0; }
+  // Largest value the length prefix can describe.
+  uint64_t MaxVaryingLength() const;
+};
+
+// A string field of the given size in bytes, exactly as the contact file describes one.
+FieldDef MakeStringField(const std::string& name, int size);
+// A date-time field (a double of milliseconds).
+FieldDef MakeDateTimeField(const std::string& name);
+// A text memo (bytes with the subtype "Text").
+FieldDef MakeMemoField(const std::string& name);
+
+// The values of one record in one buffer: a table of u32 offsets (where the values start, then
+// for each field where its value ends, with the top bit set when the field has no value), then
+// the value bytes back to back. A value is kept in the
+// packet's own encoding (fixed types as their little-endian bytes, strings without their length
+// prefix and without trailing zero bytes), so loading and saving copy bytes and convert nothing.
+class Row {
+ public:
+  static constexpr uint32_t kUnset = 0x80000000u;
+
+  // A record in which no field has a value.
+  static std::string Empty(size_t fieldCount);
+  static bool IsSet(const std::string& row, size_t field);
+  static std::string_view Value(const std::string& row, size_t field);  // empty when unset
+  // The same record with one value replaced (nullopt: unset).
+  static std::string WithValue(const std::string& row, size_t fieldCount, size_t field,
+                               std::optional<std::string_view> value);
+
+  // Builds a record value by value, in field order.
+  class Builder {
+   public:
+    explicit Builder(size_t fieldCount);
+    void Add(std::string_view value);
+    void AddUnset();
+    std::string Take();  // the finished buffer; the builder can then start the next record
+
+   private:
+    void Reset();
+    size_t fieldCount_;
+    size_t next_ = 0;
+    std::string buffer_;
+  };
+};
+
+struct Packet {
+  std::vector<FieldDef> fields;
+  std::vector<std::string> rows;  // Row buffers, in file order
+};
+
+// Reads a packet. Every length and count is checked against the bytes that remain before it is
+// used; a packet that does not add up is refused with platform::Error naming sourceName (the
+// file) and what is wrong.
+Packet DecodePacket(std::string_view bytes, const std::string& sourceName);
+
+// Writes a packet: header, the fields' descriptors, no parameters, every row with status 0.
+std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows);
+
+}  // namespace data

@@ -1,0 +1,535 @@
+#include "recordstore.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "error.h"
+#include "fieldtext.h"
+#include "filesystem.h"
+#include "gbtext.h"
+#include "textrules.h"
+
+namespace data {
+
+using platform::Error;
+using publicfunction::Gb;
+
+namespace {
+
+// The engine's own messages, in its words: the program shows them as they are.
+const char* const kEmptyDataSet = "Cannot perform this operation on an empty dataset";
+const char* const kClosedDataSet = "Cannot perform this operation on a closed dataset";
+const char* const kNotEditing = "Dataset not in edit or insert mode";
+const char* const kRecordNotFound = "Record not found";
+
+bool IsTextType(FieldType type) {
+  return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
+}
+
+}  // namespace
+
+// --- Field ---
+
+const std::string& Field::FieldName() const { return store_->FieldName(index_); }
+FieldType Field::DataType() const { return store_->fields_.at(index_).type; }
+int Field::Size() const {
+  const FieldDef& f = store_->fields_.at(index_);
+  return f.type == FieldType::String ? f.size : 0;
+}
+bool Field::IsNull() const { return store_->FieldIsNull(index_); }
+std::string Field::AsString() const { return store_->FieldText(index_); }
+void Field::SetAsString(std::string_view text) {
+  store_->CheckActive();
+  store_->SetFieldValue(index_, TextToValue(store_->fields_.at(index_), text));
+}
+void Field::Clear() { store_->SetFieldValue(index_, std::nullopt); }
+
+// --- Structure and files ---
+
+RecordStore::~RecordStore() {
+  // The controls may already be gone; nobody is left to hand in text or to redraw.
+  observers_.clear();
+  try {
+    Close();
+  } catch (...) {
+    // Nowhere to report it from here; the owner calls Close itself to learn of a failed write.
+  }
+}
+
+void RecordStore::CreateDataSet(std::vector<FieldDef> fields) {
+  Packet packet;
+  packet.fields = std::move(fields);
+  Close();
+  Open(std::move(packet));
+}
+
+void RecordStore::Open(Packet packet) {
+  std::optional<size_t> index;
+  if (!indexFieldName_.empty()) {
+    for (size_t i = 0; i < packet.fields.size(); ++i)
+      if (publicfunction::EqualsIgnoringAsciiCase(packet.fields[i].name, indexFieldName_)) index = i;
+    if (!index) throw Error("Field '" + indexFieldName_ + "' not found");
+  }
+  fields_ = std::move(packet.fields);
+  rows_ = std::move(packet.rows);
+  ids_.resize(rows_.size());
+  std::iota(ids_.begin(), ids_.end(), nextId_);
+  nextId_ += rows_.size();
+  indexField_ = index;
+  Resort();
+  current_ = 0;
+  bof_ = true;
+  eof_ = rows_.empty();
+  editRow_.clear();
+  modified_ = false;
+  unsaved_ = false;
+  SetState(State::Browse);
+  NotifyDataSetChanged();
+}
+
+void RecordStore::LoadFromBytes(std::string_view bytes, const std::string& sourceName) {
+  // Read first: a file that cannot be read leaves the store as it was.
+  Packet packet = DecodePacket(bytes, sourceName);
+  Close();
+  Open(std::move(packet));
+}
+
+void RecordStore::LoadFromFile(const std::string& path) {
+  Packet packet = DecodePacket(platform::ReadWholeFile(path), path);
+  const bool writesFirst = Active() && (unsaved_ || modified_) && !fileName_.empty();
+  Close();
+  // Closing wrote the store to its file; when that is the file being loaded, load what it
+  // holds now.
+  if (writesFirst && fileName_ == path) packet = DecodePacket(platform::ReadWholeFile(path), path);
+  Open(std::move(packet));
+}
+
+std::string RecordStore::SaveToBytes() {
+  CheckActive();
+  CheckBrowseMode();
+  return EncodePacket(fields_, rows_);
+}
+
+void RecordStore::SaveToFile(const std::string& path) {
+  const std::string bytes = SaveToBytes();
+  platform::WriteFileAtomic(path, bytes);
+  if (path == fileName_) unsaved_ = false;
+}
+
+void RecordStore::Close() {
+  if (!Active()) return;
+  CheckBrowseMode();
+  if (unsaved_ && !fileName_.empty()) SaveToFile(fileName_);
+  fields_.clear();
+  rows_.clear();
+  ids_.clear();
+  editRow_.clear();
+  current_ = 0;
+  bof_ = eof_ = true;
+  modified_ = false;
+  unsaved_ = false;
+  indexField_.reset();
+  SetState(State::Inactive);
+  NotifyDataSetChanged();
+}
+
+void RecordStore::EmptyDataSet() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!rows_.empty()) unsaved_ = true;
+  rows_.clear();
+  ids_.clear();
+  current_ = 0;
+  bof_ = eof_ = true;
+  NotifyDataSetChanged();
+}
+
+void RecordStore::SetIndexFieldNames(const std::string& fieldName) {
+  std::optional<size_t> index;
+  if (!fieldName.empty() && Active()) {
+    index = FieldIndex(fieldName);
+    if (!IsTextType(fields_[*index].type))
+      throw Error(Gb(u8"索引字段 \"") + fieldName + Gb(u8"\" 不是文本字段"));
+  }
+  if (Active()) CheckBrowseMode();
+  indexFieldName_ = fieldName;
+  if (!Active()) return;
+  indexField_ = index;
+  Resort();
+  NotifyDataSetChanged();
+}
+
+void RecordStore::Resort() {
+  if (!indexField_ || rows_.size() < 2) return;
+  const uint64_t currentId = rows_.empty() ? 0 : ids_[current_];
+  std::vector<size_t> order(rows_.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CompareKeys(rows_[a], rows_[b]) < 0; });
+  std::vector<std::string> rows(rows_.size());
+  std::vector<uint64_t> ids(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    rows[i] = std::move(rows_[order[i]]);
+    ids[i] = ids_[order[i]];
+    if (ids[i] == currentId) current_ = i;
+  }
+  rows_ = std::move(rows);
+  ids_ = std::move(ids);
+}
+
+// --- Fields ---
+
+std::vector<std::string> RecordStore::FieldNames() const {
+  std::vector<std::string> names;
+  names.reserve(fields_.size());
+  for (const FieldDef& f : fields_) names.push_back(f.name);
+  return names;
+}
+
+std::optional<size_t> RecordStore::FindField(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (publicfunction::EqualsIgnoringAsciiCase(fields_[i].name, name)) return i;
+  return std::nullopt;
+}
+
+size_t RecordStore::FieldIndex(std::string_view name) const {
+  const std::optional<size_t> i = FindField(name);
+  if (!i) throw Error("Field '" + std::string(name) + "' not found");
+  return *i;
+}
+
+Field RecordStore::Fields(size_t index) {
+  if (index >= fields_.size()) throw Error(Gb(u8"字段序号 ") + std::to_string(index) + Gb(u8" 超出范围"));
+  return Field(*this, index);
+}
+
+Field RecordStore::FieldByName(std::string_view name) { return Field(*this, FieldIndex(name)); }
+
+const std::string* RecordStore::CurrentRow() const {
+  if (state_ == State::Edit || state_ == State::Insert) return &editRow_;
+  if (state_ == State::Inactive || rows_.empty()) return nullptr;
+  return &rows_[current_];
+}
+
+std::string RecordStore::FieldText(size_t field) const {
+  const std::string* row = CurrentRow();
+  if (!row || !Row::IsSet(*row, field)) return std::string();
+  return ValueToText(fields_[field], Row::Value(*row, field));
+}
+
+bool RecordStore::FieldIsNull(size_t field) const {
+  const std::string* row = CurrentRow();
+  return !row || !Row::IsSet(*row, field);
+}
+
+void RecordStore::SetFieldValue(size_t field, std::optional<std::string> value) {
+  CheckActive();
+  if (state_ != State::Edit && state_ != State::Insert) throw Error(kNotEditing);
+  if (value)
+    editRow_ = Row::WithValue(editRow_, fields_.size(), field, std::string_view(*value));
+  else
+    editRow_ = Row::WithValue(editRow_, fields_.size(), field, std::nullopt);
+  modified_ = true;
+  NotifyRecordChanged();
+}
+
+std::string RecordStore::TextAt(size_t row, size_t field) const {
+  const std::string& r = rows_.at(row);
+  if (field >= fields_.size() || !Row::IsSet(r, field)) return std::string();
+  return ValueToText(fields_[field], Row::Value(r, field));
+}
+
+bool RecordStore::IsSetAt(size_t row, size_t field) const {
+  return field < fields_.size() && Row::IsSet(rows_.at(row), field);
+}
+
+// --- Order ---
+
+std::string_view RecordStore::KeyOf(const std::string& row) const { return Row::Value(row, *indexField_); }
+
+int RecordStore::CompareKeys(const std::string& a, const std::string& b) const {
+  return KeyOf(a).compare(KeyOf(b));  // bytes as unsigned values; unset sorts as empty text
+}
+
+size_t RecordStore::InsertPosition(const std::string& row) const {
+  if (!indexField_) return rows_.size();
+  const std::string_view key = KeyOf(row);
+  const auto it = std::upper_bound(rows_.begin(), rows_.end(), key,
+                                   [&](std::string_view k, const std::string& r) { return k < KeyOf(r); });
+  return static_cast<size_t>(it - rows_.begin());
+}
+
+// --- Cursor ---
+
+void RecordStore::CheckActive() const {
+  if (state_ == State::Inactive) throw Error(kClosedDataSet);
+}
+
+void RecordStore::MoveTo(size_t position) {
+  bof_ = eof_ = false;
+  if (position == current_) return;
+  current_ = position;
+  NotifyScrolled();
+}
+
+void RecordStore::First() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!rows_.empty()) MoveTo(0);
+  bof_ = true;
+  eof_ = rows_.empty();
+}
+
+void RecordStore::Last() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!rows_.empty()) MoveTo(rows_.size() - 1);
+  eof_ = true;
+  bof_ = rows_.empty();
+}
+
+void RecordStore::Next() {
+  CheckActive();
+  CheckBrowseMode();
+  if (rows_.empty() || current_ + 1 >= rows_.size()) {
+    eof_ = true;
+    return;
+  }
+  MoveTo(current_ + 1);
+}
+
+void RecordStore::Prior() {
+  CheckActive();
+  CheckBrowseMode();
+  if (rows_.empty() || current_ == 0) {
+    bof_ = true;
+    return;
+  }
+  MoveTo(current_ - 1);
+}
+
+int RecordStore::RecNo() const {
+  if (state_ == State::Inactive) return 0;
+  if (state_ == State::Insert) return static_cast<int>(rows_.size()) + 1;
+  return rows_.empty() ? 0 : static_cast<int>(current_) + 1;
+}
+
+void RecordStore::SetRecNo(int recNo) {
+  CheckActive();
+  CheckBrowseMode();
+  if (rows_.empty()) return;
+  const int clamped = std::clamp(recNo, 1, static_cast<int>(rows_.size()));
+  MoveTo(static_cast<size_t>(clamped - 1));
+}
+
+RecordStore::Bookmark RecordStore::GetBookmark() const {
+  if (state_ == State::Inactive || state_ == State::Insert || rows_.empty()) return {};
+  return {ids_[current_], current_};
+}
+
+bool RecordStore::BookmarkValid(const Bookmark& bookmark) const {
+  if (bookmark.id == 0) return false;
+  if (bookmark.position < ids_.size() && ids_[bookmark.position] == bookmark.id) return true;
+  return std::find(ids_.begin(), ids_.end(), bookmark.id) != ids_.end();
+}
+
+void RecordStore::GotoBookmark(const Bookmark& bookmark) {
+  CheckActive();
+  CheckBrowseMode();
+  if (bookmark.id != 0) {
+    if (bookmark.position < ids_.size() && ids_[bookmark.position] == bookmark.id) {
+      MoveTo(bookmark.position);
+      return;
+    }
+    const auto it = std::find(ids_.begin(), ids_.end(), bookmark.id);
+    if (it != ids_.end()) {
+      MoveTo(static_cast<size_t>(it - ids_.begin()));
+      return;
+    }
+  }
+  throw Error(kRecordNotFound);
+}
+
+bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::string>& values) {
+  CheckActive();
+  std::vector<size_t> fields;
+  size_t start = 0;
+  while (start <= fieldList.size()) {
+    size_t end = fieldList.find(';', start);
+    if (end == std::string_view::npos) end = fieldList.size();
+    fields.push_back(FieldIndex(publicfunction::Trim(fieldList.substr(start, end - start))));
+    start = end + 1;
+  }
+  if (values.size() != fields.size())
+    throw Error(Gb(u8"查找的字段数与值的个数不一致"));
+  CheckBrowseMode();
+
+  auto matches = [&](size_t row) {
+    for (size_t k = 0; k < fields.size(); ++k) {
+      const size_t f = fields[k];
+      const std::string& r = rows_[row];
+      if (IsTextType(fields_[f].type)) {
+        if (Row::Value(r, f) != values[k]) return false;  // unset reads as empty text
+      } else if (TextAt(row, f) != values[k]) {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  size_t from = 0;
+  size_t to = rows_.size();
+  if (indexField_ && fields[0] == *indexField_) {
+    // The records are in key order: only the run of equal keys can match.
+    const std::string_view key = values[0];
+    const auto lo = std::lower_bound(rows_.begin(), rows_.end(), key,
+                                     [&](const std::string& r, std::string_view k) { return KeyOf(r) < k; });
+    from = static_cast<size_t>(lo - rows_.begin());
+    for (to = from; to < rows_.size() && KeyOf(rows_[to]) == key; ++to) {
+    }
+  }
+  for (size_t row = from; row < to; ++row) {
+    if (matches(row)) {
+      MoveTo(row);
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- Editing ---
+
+void RecordStore::SetState(State state) {
+  if (state_ == state) return;
+  state_ = state;
+  NotifyStateChanged();
+}
+
+void RecordStore::CheckBrowseMode() {
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  NotifyHandIn();
+  if (modified_)
+    Post();
+  else
+    Cancel();
+}
+
+void RecordStore::Append() {
+  CheckActive();
+  CheckBrowseMode();
+  editRow_ = Row::Empty(fields_.size());
+  modified_ = false;
+  SetState(State::Insert);
+  NotifyDataSetChanged();
+}
+
+void RecordStore::Edit() {
+  CheckActive();
+  if (state_ == State::Edit || state_ == State::Insert) return;
+  if (rows_.empty()) {
+    Append();
+    return;
+  }
+  editRow_ = rows_[current_];
+  modified_ = false;
+  SetState(State::Edit);
+}
+
+void RecordStore::Post() {
+  CheckActive();
+  if (state_ != State::Edit && state_ != State::Insert) throw Error(kNotEditing);
+  NotifyHandIn();
+  if (state_ != State::Edit && state_ != State::Insert) return;  // a control posted already
+  if (state_ == State::Insert) {
+    const size_t position = InsertPosition(editRow_);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(editRow_));
+    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), nextId_++);
+    current_ = position;
+  } else if (indexField_ && KeyOf(editRow_) != KeyOf(rows_[current_])) {
+    // The key changed: the record moves to its new place and stays current.
+    const uint64_t id = ids_[current_];
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
+    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(current_));
+    const size_t position = InsertPosition(editRow_);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(editRow_));
+    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), id);
+    current_ = position;
+  } else {
+    rows_[current_] = std::move(editRow_);
+  }
+  editRow_.clear();
+  modified_ = false;
+  unsaved_ = true;
+  bof_ = eof_ = false;
+  SetState(State::Browse);
+  NotifyDataSetChanged();
+}
+
+void RecordStore::Cancel() {
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  editRow_.clear();
+  modified_ = false;
+  SetState(State::Browse);
+  NotifyDataSetChanged();
+}
+
+void RecordStore::Delete() {
+  CheckActive();
+  if (state_ == State::Insert) {
+    Cancel();
+    return;
+  }
+  if (rows_.empty()) throw Error(kEmptyDataSet);
+  editRow_.clear();
+  modified_ = false;
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
+  ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(current_));
+  if (current_ >= rows_.size() && current_ > 0) current_ = rows_.size() - 1;
+  bof_ = eof_ = rows_.empty();
+  unsaved_ = true;
+  SetState(State::Browse);
+  NotifyDataSetChanged();
+}
+
+// --- Controls ---
+
+void RecordStore::DisableControls() { ++disableCount_; }
+
+void RecordStore::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ == 0) NotifyDataSetChanged();
+}
+
+void RecordStore::AddObserver(RecordStoreObserver* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void RecordStore::RemoveObserver(RecordStoreObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+// Observers may register or leave while being told; iterate over a copy.
+#define RIVAVARU_NOTIFY(call)                                         \
+  do {                                                                \
+    const std::vector<RecordStoreObserver*> observers = observers_;   \
+    for (RecordStoreObserver* o : observers) o->call();               \
+  } while (false)
+
+void RecordStore::NotifyDataSetChanged() {
+  if (disableCount_ == 0) RIVAVARU_NOTIFY(DataSetChanged);
+}
+void RecordStore::NotifyRecordChanged() {
+  if (disableCount_ == 0) RIVAVARU_NOTIFY(RecordChanged);
+}
+void RecordStore::NotifyScrolled() {
+  if (disableCount_ == 0) RIVAVARU_NOTIFY(Scrolled);
+}
+void RecordStore::NotifyStateChanged() {
+  if (disableCount_ == 0) RIVAVARU_NOTIFY(StateChanged);
+}
+void RecordStore::NotifyHandIn() { RIVAVARU_NOTIFY(HandInPendingText); }
+
+#undef RIVAVARU_NOTIFY
+
+}  // namespace data

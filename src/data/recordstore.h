@@ -1,0 +1,219 @@
+#pragma once
+// The record store: an in-memory table with a current-record cursor, the way the program has
+// always used its dataset engine. Records are kept in the order of the index field (by bytes,
+// records with equal keys in the order they were stored) or, without an index, in file order.
+//
+// States: Inactive (no structure), Browse, Edit (the current record is open for change) and
+// Insert (a new record is open; it is not among the records until posted). Every navigation
+// first asks the controls to hand in pending text, then posts the open record when it was
+// modified and cancels it otherwise, so an untouched new record disappears.
+//
+// Errors are platform::Error; after one the store keeps its last good state.
+//
+// Notifications: data-aware controls implement RecordStoreObserver and register with
+// AddObserver. While the controls are disabled (DisableControls) the display notifications are
+// held back and one DataSetChanged follows the last EnableControls. HandInPendingText is always
+// delivered, also while disabled, so that typed text is never lost by a scan.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datapacket.h"
+
+namespace data {
+
+class RecordStoreObserver {
+ public:
+  virtual ~RecordStoreObserver() = default;
+  // Records or structure changed wholesale (load, empty, post, delete, cancel of an insertion,
+  // end of a suspension): redraw everything.
+  virtual void DataSetChanged() {}
+  // A field of the current record (or of the open record) got a new value.
+  virtual void RecordChanged() {}
+  // Another record became current; the records themselves did not change.
+  virtual void Scrolled() {}
+  // The state (browse, edit, insert, inactive) changed.
+  virtual void StateChanged() {}
+  // A post is about to happen: controls holding typed text assign it to their field now.
+  virtual void HandInPendingText() {}
+};
+
+class RecordStore;
+
+// A field of the store's current (or open) record, addressed by its position.
+class Field {
+ public:
+  Field(RecordStore& store, size_t index) : store_(&store), index_(index) {}
+  const std::string& FieldName() const;
+  FieldType DataType() const;
+  int Size() const;  // string size in bytes; 0 for other types
+  bool IsNull() const;
+  std::string AsString() const;  // "" when unset or when the store has no current record
+  // Converts and stores the text (see fieldtext.h); the store must be editing or inserting.
+  void SetAsString(std::string_view text);
+  void Clear();
+  size_t Index() const { return index_; }
+
+ private:
+  RecordStore* store_;
+  size_t index_;
+};
+
+class RecordStore {
+ public:
+  enum class State { Inactive, Browse, Edit, Insert };
+
+  struct Bookmark {
+    uint64_t id = 0;      // the record's identity; 0 for no record
+    size_t position = 0;  // where it was, tried first
+  };
+
+  RecordStore() = default;
+  // Writes unsaved changes to FileName, as Close does; an error there cannot be reported from a
+  // destructor, so owners that care call Close first.
+  ~RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // --- Structure and files ---
+  // Opens the store with these fields and no records.
+  void CreateDataSet(std::vector<FieldDef> fields);
+  // Closes the store (see Close), then takes structure and records from the file.
+  void LoadFromFile(const std::string& path);
+  // Posts an open record, then writes every record; atomically, see platform::WriteFileAtomic.
+  void SaveToFile(const std::string& path);
+  // The packet the store would write.
+  std::string SaveToBytes();
+  // Closes the store and takes structure and records from packet bytes; sourceName names them
+  // in error messages.
+  void LoadFromBytes(std::string_view bytes, const std::string& sourceName);
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(const std::string& path) { fileName_ = path; }
+  // Posts an open record when modified; then, when the store holds changes not yet written,
+  // writes it to FileName (if one is set); then closes. A failed write throws and leaves the
+  // store open with its records.
+  void Close();
+  bool Active() const { return state_ != State::Inactive; }
+  State GetState() const { return state_; }
+  bool Modified() const { return modified_; }
+  bool HasUnsavedChanges() const { return unsaved_; }
+  void EmptyDataSet();
+
+  // The field whose order the records follow; "" for file order. Re-sorts the records.
+  void SetIndexFieldNames(const std::string& fieldName);
+  const std::string& IndexFieldNames() const { return indexFieldName_; }
+
+  // --- Fields ---
+  size_t FieldCount() const { return fields_.size(); }
+  const std::vector<FieldDef>& FieldDefs() const { return fields_; }
+  const std::string& FieldName(size_t index) const { return fields_.at(index).name; }
+  std::vector<std::string> FieldNames() const;
+  Field Fields(size_t index);
+  // Field names match ignoring ASCII case, as the engine did. Unknown: "Field '%s' not found".
+  Field FieldByName(std::string_view name);
+  std::optional<size_t> FindField(std::string_view name) const;
+
+  // --- Cursor ---
+  void First();
+  void Last();
+  void Next();   // stays on the last record
+  void Prior();  // stays on the first record
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  // Posted records; an open new record is not counted until it is posted.
+  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  // 1-based position of the current record; 0 on an empty store; while inserting, the
+  // position after the last record.
+  int RecNo() const;
+  // Moves to the record at that position; positions before the first or after the last go to
+  // the first or the last record.
+  void SetRecNo(int recNo);
+  Bookmark GetBookmark() const;
+  // Throws platform::Error when the record is gone.
+  void GotoBookmark(const Bookmark& bookmark);
+  bool BookmarkValid(const Bookmark& bookmark) const;
+  // fields: names separated by ';'; values: one per field. Whole-value, case-sensitive
+  // equality of the text forms, an unset value equal to empty text. The first match in record
+  // order becomes current and the result is true; otherwise the cursor stays.
+  bool Locate(std::string_view fields, const std::vector<std::string>& values);
+
+  // The text of a field of a posted record (0-based row), without moving the cursor.
+  std::string TextAt(size_t row, size_t field) const;
+  bool IsSetAt(size_t row, size_t field) const;
+
+  // --- Editing ---
+  void Append();
+  void Edit();  // on an empty store it starts a new record
+  void Post();
+  void Cancel();
+  void Delete();
+
+  // --- Controls ---
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+  void AddObserver(RecordStoreObserver* observer);
+  void RemoveObserver(RecordStoreObserver* observer);
+
+  // Asks the controls for pending text, then posts when modified and cancels otherwise.
+  void CheckBrowseMode();
+
+ private:
+  friend class Field;
+
+  void CheckActive() const;
+  size_t FieldIndex(std::string_view name) const;
+  const std::string* CurrentRow() const;
+  std::string FieldText(size_t field) const;
+  bool FieldIsNull(size_t field) const;
+  void SetFieldValue(size_t field, std::optional<std::string> value);
+  // Where a record with this row belongs: after every record whose key is not greater.
+  size_t InsertPosition(const std::string& row) const;
+  int CompareKeys(const std::string& a, const std::string& b) const;
+  std::string_view KeyOf(const std::string& row) const;
+  void Resort();
+  void MoveTo(size_t position);
+  void SetState(State state);
+  void Open(Packet packet);
+
+  void NotifyDataSetChanged();
+  void NotifyRecordChanged();
+  void NotifyScrolled();
+  void NotifyStateChanged();
+  void NotifyHandIn();
+
+  std::vector<FieldDef> fields_;
+  std::vector<std::string> rows_;  // Row buffers, in record order
+  std::vector<uint64_t> ids_;      // identity of each record, for bookmarks
+  uint64_t nextId_ = 1;
+  size_t current_ = 0;             // index into rows_, meaningful when rows_ is not empty
+  bool bof_ = true;
+  bool eof_ = true;
+  State state_ = State::Inactive;
+  std::string editRow_;            // the open record while editing or inserting
+  bool modified_ = false;
+  bool unsaved_ = false;
+  std::string fileName_;
+  std::string indexFieldName_;
+  std::optional<size_t> indexField_;
+  int disableCount_ = 0;
+  std::vector<RecordStoreObserver*> observers_;
+};
+
+// Suspends the store's controls for a scope, so that an error in the middle of a scan never
+// leaves the grid and the editors frozen.
+class ControlsDisabledScope {
+ public:
+  explicit ControlsDisabledScope(RecordStore& store) : store_(store) { store_.DisableControls(); }
+  ~ControlsDisabledScope() { store_.EnableControls(); }
+  ControlsDisabledScope(const ControlsDisabledScope&) = delete;
+  ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
+
+ private:
+  RecordStore& store_;
+};
+
+}  // namespace data
