@@ -408,8 +408,9 @@ void RecordStore::SetState(State state) {
 void RecordStore::CheckBrowseMode() {
   if (state_ != State::Edit && state_ != State::Insert) return;
   NotifyHandIn();
+  if (state_ != State::Edit && state_ != State::Insert) return;  // a control posted already
   if (modified_)
-    Post();
+    PostOpenRecord();
   else
     Cancel();
 }
@@ -440,6 +441,10 @@ void RecordStore::Post() {
   if (state_ != State::Edit && state_ != State::Insert) throw Error(kNotEditing);
   NotifyHandIn();
   if (state_ != State::Edit && state_ != State::Insert) return;  // a control posted already
+  PostOpenRecord();
+}
+
+void RecordStore::PostOpenRecord() {
   if (state_ == State::Insert) {
     const size_t position = InsertPosition(editRow_);
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(editRow_));

@@ -177,6 +177,7 @@ class RecordStore {
   void Resort();
   void MoveTo(size_t position);
   void SetState(State state);
+  void PostOpenRecord();  // Post without asking the controls again
   void Open(Packet packet);
 
   void NotifyDataSetChanged();
