@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include "error.h"
 #include "gbtext.h"
 #include "programfiles.h"
+#include "qtdialogs.h"
 #include "tform1.h"
 
 namespace {
@@ -42,13 +42,15 @@ int main(int argc, char* argv[]) {
 
   const std::string programDir = data::ChooseProgramDirectory(
       QApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  platform::QtDialogs dialogs;
   try {
     data::EnsureProgramFiles(programDir);
   } catch (const platform::Error& e) {
-    QMessageBox::warning(nullptr, QStringLiteral("rivavaru"), publicfunction::ToQString(e.Message()));
+    dialogs.ShowError(e.Message());
   }
 
-  TForm1 form(programDir);
+  TForm1 form(programDir, dialogs);
+  dialogs.SetParent(&form);
   form.show();
   return QApplication::exec();
 }

@@ -1,45 +1,634 @@
 #include "tform1.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "caption.h"
+#include "contactschema.h"
+#include "dbcontrols.h"
+#include "error.h"
+#include "filesystem.h"
 #include "gbtext.h"
+#include "listfile.h"
+#include "passwordgate.h"
+#include "programfiles.h"
+#include "publicfunction.h"
+#include "tform2.h"
 
+#ifndef RIVAVARU_HOME_PAGE
+#define RIVAVARU_HOME_PAGE "https://github.com/rivavaru/rivavaru"
+#endif
+
+using publicfunction::Gb;
 using publicfunction::ToGb;
+using publicfunction::ToQString;
 
-TForm1::TForm1(std::string programDir, QWidget* parent) : QWidget(parent), programDir_(std::move(programDir)) {
+namespace {
+
+const QColor kSkyBlue(166, 202, 240);
+const QColor kMoneyGreen(192, 220, 192);
+const QColor kInactiveCaptionText(212, 208, 200);
+
+QString U(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
+
+void SetBase(QWidget* w, const QColor& color) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, color);
+  w->setPalette(p);
+}
+
+template <class W>
+W* Named(W* w, const char* name) {
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = Named(new QFrame(parent), name);
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Raised);
+  panel->setAutoFillBackground(true);
+  return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w = 36, const char* name = nullptr) {
+  auto* label = new QLabel(text, parent);
+  if (name) label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(x, y + 3, w, 16);
+  return label;
+}
+
+// Password boxes show "*" for every character, as they always have.
+class StarPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+QLineEdit* MakePasswordBox(QWidget* parent, const char* name, QStyle* style) {
+  auto* box = Named(new QLineEdit(parent), name);
+  box->setStyle(style);
+  box->setEchoMode(QLineEdit::Password);
+  return box;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), programDir_(std::move(programDir)), dialogs_(dialogs) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("rivavaru 版本:1.1"));
+  QFont formFont = font();
+  formFont.setPixelSize(12);
+  setFont(formFont);
   resize(843, 607);
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  TabSheet2 = new QWidget;
-  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-  TabSheet1 = new QWidget;
-  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-  PageControl1->addTab(TabSheet2, QStringLiteral("数据库"));
-  PageControl1->addTab(TabSheet1, QStringLiteral("设置"));
-  PageControl1->setCurrentWidget(TabSheet1);
+  data::CreateContactStore(ClientDataSet1);  // the empty-store template, until the file is read
+  DataSource1 = std::make_unique<app::DataSource>(ClientDataSet1);
 
-  Label31 = new QLabel(QStringLiteral("版本号: 1.30"), TabSheet1);
-  Label31->setObjectName(QStringLiteral("Label31"));
-  Label31->move(16, 16);
-
+  PageControl1 = Named(new QTabWidget(this), "PageControl1");
+  TabSheet2 = Named(new QWidget, "TabSheet2");
+  TabSheet1 = Named(new QWidget, "TabSheet1");
+  PageControl1->addTab(TabSheet2, U(u8"数据库"));
+  PageControl1->addTab(TabSheet1, U(u8"设置"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PageControl1);
 
+  BuildDatabasePage();
+  BuildSettingsPage();
+  PageControl1->setCurrentWidget(TabSheet1);
+  WireHandlers();
+
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
+  Form2 = new TForm2(this);
   FormCreate();
 }
 
-void TForm1::FormCreate() {
-  setWindowTitle(publicfunction::ToQString(app::BuildCaption(ToGb(Label31->text()))));
+TForm1::~TForm1() {
+  // The data-aware controls go first, while the data source they are linked to still exists.
+  delete PageControl1;
+  PageControl1 = nullptr;
 }
+
+void TForm1::ShowError(const std::string& message) { dialogs_.ShowError(message); }
+
+// ---- layout ---------------------------------------------------------------------------------
+
+void TForm1::BuildDatabasePage() {
+  auto* page = new QVBoxLayout(TabSheet2);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  page->addLayout(row, 1);
+
+  Panel5 = MakePanel(TabSheet2, "Panel5");
+  Panel5->setFixedWidth(81);
+  std::vector<std::string> gridFields;
+  for (const data::FieldDef& f : data::ContactFields())
+    if (f.name != data::kFieldIntroducer && f.name != data::kFieldSeniorDirector) gridFields.push_back(f.name);
+  DBGrid1 = Named(new app::DBGrid(*DataSource1, gridFields, [this](const std::string& m) { ShowError(m); }, Panel5),
+                  "DBGrid1");
+  DBGrid1->setToolTip(U(u8"按 F5 添加到 列表"));
+  SetBase(DBGrid1, kSkyBlue);
+  auto* gridLayout = new QVBoxLayout(Panel5);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->addWidget(DBGrid1);
+  PopupMenu1 = Named(new QMenu(DBGrid1), "PopupMenu1");
+  N1 = Named(PopupMenu1->addAction(U(u8"删除")), "N1");
+  PopupMenu1->addSeparator();
+  F51 = Named(PopupMenu1->addAction(U(u8"添加到 列表 (F5)")), "F51");
+  PopupMenu1->addSeparator();
+  N2 = Named(PopupMenu1->addAction(U(u8"定位")), "N2");
+  N3 = Named(PopupMenu1->addAction(U(u8"复位")), "N3");
+  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+
+  ListBox2 = Named(new QListWidget(TabSheet2), "ListBox2");
+  ListBox2->setFixedWidth(67);
+  ListBox3 = Named(new QListWidget(TabSheet2), "ListBox3");
+  ListBox3->setFixedWidth(64);
+  ListBox3->setFrameShadow(QFrame::Raised);
+  for (QListWidget* box : {ListBox2, ListBox3}) SetBase(box, kSkyBlue);
+
+  Panel6 = MakePanel(TabSheet2, "Panel6");
+  Panel6->setFixedWidth(447);
+  BuildEditingPanel();
+
+  Panel1 = MakePanel(TabSheet2, "Panel1");
+  Panel1->setFixedWidth(94);
+  BuildSearchPanel();
+
+  ListBox4 = Named(new QListWidget(TabSheet2), "ListBox4");
+  ListBox4->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  SetBase(ListBox4, kSkyBlue);
+  PopupMenu2 = Named(new QMenu(ListBox4), "PopupMenu2");
+  N4 = Named(PopupMenu2->addAction(U(u8"删除姓名")), "N4");
+  PopupMenu2->addSeparator();
+  N6 = Named(PopupMenu2->addAction(U(u8"更换列表")), "N6");
+  N5 = Named(PopupMenu2->addAction(U(u8"另存列表")), "N5");
+  N7 = Named(PopupMenu2->addAction(U(u8"追加列表")), "N7");
+  N11 = Named(PopupMenu2->addAction(U(u8"生成打印")), "N11");
+  PopupMenu2->addSeparator();
+  N10 = Named(PopupMenu2->addAction(U(u8"清空")), "N10");
+  ListBox4->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListBox4, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu2->popup(ListBox4->viewport()->mapToGlobal(pos)); });
+
+  row->addWidget(Panel5);
+  row->addWidget(ListBox2);
+  row->addWidget(ListBox3);
+  row->addWidget(Panel6);
+  row->addWidget(Panel1);
+  row->addWidget(ListBox4, 1);
+
+  Panel4 = MakePanel(TabSheet2, "Panel4");
+  Panel4->setFixedHeight(18);
+  Label30 = Named(new QLabel(Panel4), "Label30");
+  auto* status = new QHBoxLayout(Panel4);
+  status->setContentsMargins(4, 0, 4, 0);
+  status->addWidget(Label30);
+  page->addWidget(Panel4);
+
+  // Hidden until the password gate opens.
+  for (QWidget* w : {static_cast<QWidget*>(Panel5), static_cast<QWidget*>(Panel6),
+                     static_cast<QWidget*>(Panel1), static_cast<QWidget*>(ListBox4)})
+    w->hide();
+}
+
+void TForm1::BuildEditingPanel() {
+  const auto onError = [this](const std::string& m) { ShowError(m); };
+  const auto edit = [&](const char* name, const std::string& field, int x, int y, int w) {
+    auto* e = Named(new app::DBEdit(*DataSource1, field, onError, Panel6), name);
+    e->setGeometry(x, y, w, 21);
+    SetBase(e, kMoneyGreen);
+    return e;
+  };
+  const auto memo = [&](const char* name, const std::string& field, int y, int h) {
+    auto* m = Named(new app::DBMemo(*DataSource1, field, onError, Panel6), name);
+    m->setGeometry(40, y, 399, h);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetBase(m, kMoneyGreen);
+    return m;
+  };
+  const auto quickSet = [&](const char* name, const QString& caption, int x, int y) {
+    auto* b = Named(new QToolButton(Panel6), name);
+    b->setText(caption);
+    b->setGeometry(x, y, 23, 21);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, QColor(0, 128, 0));
+    b->setPalette(p);
+    return b;
+  };
+  const auto picker = [&](const char* name, int x, int y) {
+    auto* d = Named(new QDateEdit(QDate(2010, 9, 11), Panel6), name);
+    d->setCalendarPopup(true);
+    d->setGeometry(x, y, 22, 21);
+    d->setCursor(Qt::PointingHandCursor);
+    d->setToolTip(U(u8"单击 + 2  天"));
+    SetBase(d, kInactiveCaptionText);
+    return d;
+  };
+
+  constexpr int kRow = 24;
+  const auto y = [](int row) { return 4 + (row - 1) * kRow; };
+
+  // Row 1: name, birth date with its picker, and the two large buttons.
+  MakeLabel(Panel6, U(u8"姓名:"), 4, y(1));
+  DBEdit1 = edit("DBEdit1", data::kFieldName, 40, y(1), 150);
+  DBEdit4 = edit("DBEdit4", data::kFieldBirthDate, 196, y(1), 108);
+  DateTimePicker1 = picker("DateTimePicker1", 282, y(1));
+  BitBtn2 = Named(new QPushButton(U(u8"添  加"), Panel6), "BitBtn2");
+  BitBtn2->setGeometry(310, 4, 67, 67);
+  BitBtn1 = Named(new QPushButton(U(u8"保 存"), Panel6), "BitBtn1");
+  BitBtn1->setGeometry(377, 4, 67, 67);
+  BitBtn1->setToolTip(U(u8"保存- 防止停电或系统异常"));
+  // Row 2: sex and married, each with its quick-set buttons.
+  MakeLabel(Panel6, U(u8"性别:"), 4, y(2));
+  SpeedButton3 = quickSet("SpeedButton3", U(u8"男"), 40, y(2));
+  SpeedButton4 = quickSet("SpeedButton4", U(u8"女"), 64, y(2));
+  DBEdit2 = edit("DBEdit2", data::kFieldSex, 88, y(2), 44);
+  MakeLabel(Panel6, U(u8"婚否:"), 146, y(2));
+  SpeedButton1 = quickSet("SpeedButton1", U(u8"是"), 182, y(2));
+  SpeedButton2 = quickSet("SpeedButton2", U(u8"否"), 206, y(2));
+  DBEdit11 = edit("DBEdit11", data::kFieldMarried, 230, y(2), 44);
+  // Row 3: spouse and the spouse's birth date.
+  MakeLabel(Panel6, U(u8"配偶:"), 4, y(3));
+  DBEdit3 = edit("DBEdit3", data::kFieldSpouse, 40, y(3), 150);
+  DBEdit5 = edit("DBEdit5", data::kFieldSpouseBirthDate, 196, y(3), 108);
+  DateTimePicker2 = picker("DateTimePicker2", 282, y(3));
+  // Row 4: category, introducer, group leader.
+  MakeLabel(Panel6, U(u8"类别:"), 4, y(4));
+  DBEdit6 = edit("DBEdit6", data::kFieldCategory, 40, y(4), 60);
+  DBEdit6->setToolTip(U(u8"如果是客户 可以填 A B C D 表示客户级别  , 如果是员工,可以填 '在' 或' 离' 表示是否在职"));
+  MakeLabel(Panel6, U(u8"上级:"), 106, y(4), 34);
+  DBEdit18 = edit("DBEdit18", data::kFieldIntroducer, 140, y(4), 112);
+  MakeLabel(Panel6, U(u8"小组领导:"), 256, y(4), 60);
+  DBEdit19 = edit("DBEdit19", data::kFieldSeniorDirector, 316, y(4), 125);
+  // Rows 5 to 9: short fields on the left, longer ones on the right.
+  struct Pair {
+    const char8_t* leftLabel;
+    const char* leftName;
+    const std::string* leftField;
+    app::DBEdit** left;
+    const char8_t* rightLabel;
+    const char* rightName;
+    const std::string* rightField;
+    app::DBEdit** right;
+  };
+  const Pair pairs[] = {
+      {u8"电话:", "DBEdit7", &data::kFieldPhone, &DBEdit7, u8"住址:", "DBEdit10", &data::kFieldAddress, &DBEdit10},
+      {u8"职业:", "DBEdit9", &data::kFieldOccupation, &DBEdit9, u8"爱好:", "DBEdit13", &data::kFieldHobbies, &DBEdit13},
+      {u8"月入: ", "DBEdit8", &data::kFieldIncome, &DBEdit8, u8"需求点:", "DBEdit14", &data::kFieldNeeds, &DBEdit14},
+      {u8"关系:", "DBEdit17", &data::kFieldRelationship, &DBEdit17, u8"计划销售:", "DBEdit15", &data::kFieldPlannedSales,
+       &DBEdit15},
+      {u8"学历:", "DBEdit12", &data::kFieldEducation, &DBEdit12, u8"已经使用:", "DBEdit16", &data::kFieldInUse,
+       &DBEdit16},
+  };
+  int row = 5;
+  for (const Pair& p : pairs) {
+    MakeLabel(Panel6, U(p.leftLabel), 4, y(row));
+    *p.left = edit(p.leftName, *p.leftField, 40, y(row), 150);
+    MakeLabel(Panel6, U(p.rightLabel), 196, y(row), 62);
+    *p.right = edit(p.rightName, *p.rightField, 258, y(row), 183);
+    ++row;
+  }
+  // Rows 10 to 12: the memos.
+  MakeLabel(Panel6, U(u8"跟进:"), 4, y(10));
+  DBMemo1 = memo("DBMemo1", data::kFieldFollowUp, y(10), 165);
+  MakeLabel(Panel6, U(u8"反馈:"), 4, y(10) + 169);
+  DBMemo2 = memo("DBMemo2", data::kFieldFeedback, y(10) + 169, 57);
+  MakeLabel(Panel6, U(u8"备注:"), 4, y(10) + 230);
+  DBMemo3 = memo("DBMemo3", data::kFieldRemarks, y(10) + 230, 60);
+
+  // The keyboard order within the panel.
+  QWidget* order[] = {DBEdit1,  DBEdit4,  DBEdit2,  DBEdit3,  DBEdit5,  DBEdit6,  DBEdit18, DBEdit19,
+                      DBEdit7,  DBEdit10, DBEdit9,  DBEdit13, DBEdit8,  DBEdit14, DBEdit17, DBEdit15,
+                      DBEdit12, DBEdit11, DBEdit16, DBMemo1,  DBMemo2,  DBMemo3,  BitBtn2,  BitBtn1,
+                      DateTimePicker1, DateTimePicker2};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::BuildSearchPanel() {
+  const auto button = [&](const char* name, const QString& caption, int y, int h = 23) {
+    auto* b = Named(new QPushButton(caption, Panel1), name);
+    b->setGeometry(4, y, 86, h);
+    return b;
+  };
+  const auto defaultBox = [&](const char* name, const QString& label, int y) {
+    MakeLabel(Panel1, label, 4, y - 3, 86);
+    auto* e = Named(new QLineEdit(Panel1), name);
+    e->setGeometry(4, y + 14, 86, 20);
+    SetBase(e, kMoneyGreen);
+    return e;
+  };
+
+  ComboBox1 = Named(new QComboBox(Panel1), "ComboBox1");
+  ComboBox1->setEditable(true);
+  ComboBox1->setGeometry(4, 4, 86, 21);
+  ComboBox2 = Named(new QComboBox(Panel1), "ComboBox2");
+  ComboBox2->setEditable(true);
+  ComboBox2->setGeometry(4, 28, 86, 21);
+  ComboBox2->setToolTip(U(u8"可以使用声母搜索"));
+  // An editable combo box would add what is typed to its entries; the history is kept by hand.
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+  BitBtn3 = button("BitBtn3", U(u8"搜  索"), 52);
+  BitBtn4 = button("BitBtn4", U(u8"再 搜"), 78);
+  BitBtn4->setToolTip(U(u8"在搜索结果中 再次搜索"));
+  BitBtn9 = button("BitBtn9", U(u8"<----  返 回"), 104);
+  Label24 = Named(new QLabel(U(u8"找不到目标"), Panel1), "Label24");
+  Label24->setGeometry(4, 130, 86, 16);
+  Label24->hide();
+
+  ListBox1 = Named(new QListWidget(Panel1), "ListBox1");
+  ListBox1->setGeometry(4, 130, 86, 112);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  SetBase(ListBox1, kSkyBlue);
+  BitBtn6 = button("BitBtn6", U(u8"更换列表->"), 246);
+  BitBtn6->hide();
+  BitBtn7 = button("BitBtn7", U(u8"另存列表->"), 246);
+
+  MakeLabel(Panel1, U(u8"添加默认:"), 4, 270, 86);
+  Edit1 = defaultBox("Edit1", U(u8"上级:"), 290);
+  Edit2 = defaultBox("Edit2", U(u8"小组领导:"), 326);
+  Edit3 = defaultBox("Edit3", U(u8"地址:"), 362);
+
+  QPushButton** levels[] = {&BitBtn10, &BitBtn11, &BitBtn12, &BitBtn13};
+  const char* levelNames[] = {"BitBtn10", "BitBtn11", "BitBtn12", "BitBtn13"};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = Named(new QPushButton(QString(QChar(u'A' + i)), Panel1), levelNames[i]);
+    b->setGeometry(4 + i * 21, 402, 19, 17);
+    b->setToolTip(U(u8"关系级别"));
+    *levels[i] = b;
+  }
+  CheckBox1 = Named(new QCheckBox(U(u8"无效灰色"), Panel1), "CheckBox1");
+  CheckBox1->setGeometry(4, 424, 86, 18);
+  CheckBox1->setToolTip(U(u8"右方列表中如果有数据库中找不到的名字,以灰色表示(速度稍慢)"));
+  BitBtn5 = button("BitBtn5", U(u8"更新数据"), 446);
+  BitBtn8 = button("BitBtn8", U(u8"主页"), 472);
+  BitBtn14 = button("BitBtn14", U(u8"帮助"), 498);
+}
+
+void TForm1::BuildSettingsPage() {
+  static StarPasswordStyle* starStyle = [] {
+    auto* s = new StarPasswordStyle;
+    s->setParent(qApp);
+    return s;
+  }();
+
+  Panel3 = MakePanel(TabSheet1, "Panel3");
+  Panel3->setGeometry(16, 16, 300, 34);
+  Label26 = MakeLabel(Panel3, U(u8"密码:"), 8, 6, 40, "Label26");
+  MaskEdit1 = MakePasswordBox(Panel3, "MaskEdit1", starStyle);
+  MaskEdit1->setGeometry(48, 6, 160, 21);
+  SpeedButton5 = Named(new QToolButton(Panel3), "SpeedButton5");
+  SpeedButton5->setText(U(u8"确 定"));
+  SpeedButton5->setGeometry(216, 5, 72, 23);
+
+  Label27 = Named(new QLabel(U(u8"密码为 '579' 时自动进入系统"), TabSheet1), "Label27");
+  Label27->setGeometry(16, 56, 300, 18);
+
+  Panel2 = MakePanel(TabSheet1, "Panel2");
+  Panel2->setGeometry(16, 84, 300, 62);
+  Label28 = MakeLabel(Panel2, U(u8"密码:"), 8, 6, 40, "Label28");
+  MaskEdit2 = MakePasswordBox(Panel2, "MaskEdit2", starStyle);
+  MaskEdit2->setGeometry(48, 6, 160, 21);
+  Label29 = MakeLabel(Panel2, U(u8"再次:"), 8, 32, 40, "Label29");
+  MaskEdit3 = MakePasswordBox(Panel2, "MaskEdit3", starStyle);
+  MaskEdit3->setGeometry(48, 32, 160, 21);
+  SpeedButton6 = Named(new QToolButton(Panel2), "SpeedButton6");
+  SpeedButton6->setText(U(u8"设置密码"));
+  SpeedButton6->setGeometry(216, 18, 72, 23);
+
+  Label31 = Named(new QLabel(U(u8"版本号: 1.30"), TabSheet1), "Label31");
+  Label31->setGeometry(16, 160, 300, 18);
+
+  Memo1 = Named(new QPlainTextEdit(TabSheet1), "Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setGeometry(340, 16, 460, 130);
+  Memo1->setPlainText(U(u8"使用新版本时如何恢复原来的数据: \n"
+                        u8"\n"
+                        u8"把原来的数据文件(telvo_data) 复制到新版本的[更新数据]目录中,运行程序-->按 [更新数据] 按钮 即可\n"
+                        u8"\n"
+                        u8"这个方法也可以用于汇集其它人的数据到自己的数据库中"));
+
+  BitBtn15 = Named(new QPushButton(U(u8"下载其它实用软件"), TabSheet1), "BitBtn15");
+  BitBtn15->setGeometry(340, 160, 140, 27);
+  BitBtn16 = Named(new QPushButton(U(u8"作 者 博 客"), TabSheet1), "BitBtn16");
+  BitBtn16->setGeometry(490, 160, 110, 27);
+}
+
+void TForm1::WireHandlers() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+  };
+  on(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
+  on(SpeedButton6, &QToolButton::clicked, &TForm1::SpeedButton6Click);
+  on(BitBtn8, &QPushButton::clicked, &TForm1::BitBtn8Click);
+  on(BitBtn15, &QPushButton::clicked, &TForm1::BitBtn8Click);
+  on(BitBtn14, &QPushButton::clicked, &TForm1::BitBtn14Click);
+  on(BitBtn16, &QPushButton::clicked, &TForm1::BitBtn16Click);
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (PageControl1->widget(index) == TabSheet1) Guard([this] { TabSheet1Show(); });
+  });
+  MaskEdit1->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the password box acts as the "确 定" button, and the key goes no further.
+  if (watched == MaskEdit1 && event->type() == QEvent::KeyPress) {
+    const auto key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Guard([this] { SpeedButton5Click(); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- life of the window ---------------------------------------------------------------------
+
+void TForm1::LoadDataFile() {
+  const std::string path = data::InProgramDirectory(programDir_, data::kDataFileName);
+  if (platform::FileExists(path)) {
+    try {
+      ClientDataSet1.LoadFromFile(path);
+    } catch (const std::exception& e) {
+      // A file that cannot be read is kept as it is under a new name, never written over, and
+      // the program starts on an empty store so the user can go on working.
+      const QString native = platform::NativePath(path);
+      const QString base = native + QStringLiteral(".damaged-") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+      QString aside = base;
+      for (int n = 2; QFile::exists(aside); ++n) aside = base + QStringLiteral("-%1").arg(n);
+      const bool moved = QFile::rename(native, aside);
+      std::string message = Gb(u8"数据文件无法读取: ") + path + "\r\n" + e.what() + "\r\n\r\n";
+      message += moved ? Gb(u8"原文件已改名保存为: ") + ToGb(aside) + "\r\n" + Gb(u8"程序以空数据库启动。")
+                       : Gb(u8"原文件无法改名; 保存时将会失败, 请先把它移走。");
+      dialogs_.ShowError(message);
+      data::CreateContactStore(ClientDataSet1);
+    }
+  } else {
+    data::CreateContactStore(ClientDataSet1);  // first start: an empty store
+  }
+  ClientDataSet1.SetFileName(path);
+}
+
+void TForm1::FormCreate() {
+  options_ = std::make_unique<platform::IniFile>(data::InProgramDirectory(programDir_, data::kOptionsFileName));
+  LoadDataFile();
+  ComboBox1->clear();
+  ComboBox1->addItem(U(u8"全部"));
+  for (const std::string& name : ClientDataSet1.FieldNames()) ComboBox1->addItem(ToQString(name));
+  ComboBox1->setCurrentText(U(u8"姓名"));
+  setWindowTitle(ToQString(app::BuildCaption(ToGb(Label31->text()))));
+  passwordLines_.clear();
+  nameLookup_.clear();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  Guard([this] { FormShow(); });
+  if (PageControl1->currentWidget() == TabSheet1) Guard([this] { TabSheet1Show(); });
+}
+
+void TForm1::FormShow() {
+  const std::string currentName = options_->ReadString(data::kOptionsSection, data::kCurrentNameKey, "");
+  if (!currentName.empty()) ClientDataSet1.Locate(data::kFieldName, {currentName});
+  RunGateAtStartup();
+}
+
+void TForm1::TabSheet1Show() { MaskEdit1->setFocus(Qt::OtherFocusReason); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    closing_ = true;
+    Guard([this] { FormClose(); });
+    Guard([this] { FormDestroy(); });
+    // What is still unsaved reaches the data file as the store closes with the window.
+    Guard([this] { ClientDataSet1.Close(); });
+  }
+  event->accept();
+}
+
+void TForm1::FormClose() {
+  move(x(), -height() - 10);
+  PageControl1->setCurrentWidget(TabSheet2);
+  // Taking the focus away makes a field editor hand its text to the record. Before the gate has
+  // opened the button is hidden and cannot take it; nothing can have been typed then either.
+  BitBtn1->setFocus(Qt::OtherFocusReason);
+  if (QWidget* focused = QApplication::focusWidget(); focused && focused != BitBtn1) focused->clearFocus();
+}
+
+void TForm1::FormDestroy() {
+  if (!publicfunction::IsBlank(WorkingListFile)) {
+    options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile);
+    options_->WriteString(data::kOptionsSection, data::kCurrentNameKey, ToGb(DBEdit1->text()));
+  }
+  passwordLines_.clear();
+  nameLookup_.clear();
+}
+
+// ---- password gate --------------------------------------------------------------------------
+
+std::string TForm1::PasswordFile() const { return data::InProgramDirectory(programDir_, data::kPasswordFileName); }
+
+bool TForm1::ReadPasswordFile() {
+  if (!platform::FileExists(PasswordFile())) return false;
+  passwordLines_ = lists::ParseListText(platform::ReadWholeFile(PasswordFile()));
+  return true;
+}
+
+void TForm1::OpenGate() {
+  Panel5->show();
+  Panel6->show();
+  Panel1->show();
+  ListBox4->show();
+  gateOpen_ = true;
+  PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm1::RunGateAtStartup() {
+  if (!ReadPasswordFile()) return;
+  const std::string stored = passwordLines_.empty() ? std::string() : passwordLines_.front();
+  if (app::OpensByItself(stored))
+    OpenGate();
+  else
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::SpeedButton5Click() {
+  if (!ReadPasswordFile()) return;
+  const std::string stored = passwordLines_.empty() ? std::string() : passwordLines_.front();
+  if (!app::PasswordMatches(ToGb(MaskEdit1->text()), stored)) return;
+  MaskEdit1->clear();
+  OpenGate();
+}
+
+void TForm1::SpeedButton6Click() {
+  if (!ReadPasswordFile()) return;
+  const std::string stored = passwordLines_.empty() ? std::string() : passwordLines_.front();
+  const std::string newPassword = ToGb(MaskEdit2->text());
+  switch (app::CheckSetPassword(stored, ToGb(MaskEdit1->text()), newPassword, ToGb(MaskEdit3->text()))) {
+    case app::SetPasswordOutcome::WrongCurrentPassword:
+      dialogs_.ShowMessage(Gb(u8"请输入原始密码!"));
+      return;
+    case app::SetPasswordOutcome::NewPasswordBlank:
+      return;
+    case app::SetPasswordOutcome::Mismatch:
+      dialogs_.ShowMessage(Gb(u8"两次输入的密码对不上!"));
+      return;
+    case app::SetPasswordOutcome::Accepted:
+      break;
+  }
+  platform::WriteFileAtomic(PasswordFile(), data::PasswordFileContent(newPassword));
+  MaskEdit1->clear();
+  dialogs_.ShowMessage(Gb(u8"密码设置成功!"));
+}
+
+// ---- web buttons ----------------------------------------------------------------------------
+
+void TForm1::BitBtn8Click() { dialogs_.ShellOpen(RIVAVARU_HOME_PAGE); }
+
+void TForm1::BitBtn14Click() {
+  // The help page ships beside the executable.
+  const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(U(u8"帮助.html"));
+  dialogs_.ShellOpen(ToGb(QDir::toNativeSeparators(help)));
+}
+
+void TForm1::BitBtn16Click() { dialogs_.ShellOpen(RIVAVARU_HOME_PAGE); }

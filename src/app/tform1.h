@@ -1,27 +1,217 @@
 #pragma once
+// The main window: the database page with the record grid, the introducer lists, the editing
+// panel, the search panel and the working list; the settings page with the password gate.
+// Controls keep the names they have always had; each subsystem adds its handlers.
 
 #include <QWidget>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "dialogs.h"
+#include "inifile.h"
+#include "recordstore.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
+class QToolButton;
+class TForm2;
 
-// The main window. It grows with the program; for now it holds its two pages and its caption.
+namespace app {
+class DataSource;
+class DBEdit;
+class DBGrid;
+class DBMemo;
+}  // namespace app
+
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(std::string programDir, QWidget* parent = nullptr);
+  // programDir: the program directory with its trailing separator; dialogs: how the window asks
+  // the user and opens things (the real dialogs, or a test's script).
+  TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
 
   const std::string& ProgramDirectory() const { return programDir_; }
+  platform::Dialogs& Dialogs() const { return dialogs_; }
 
+  // ---- the record stores and their data source
+  data::RecordStore ClientDataSet1;
+  data::RecordStore ClientDataSet2;
+  std::unique_ptr<app::DataSource> DataSource1;
+
+  // ---- pages
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet2 = nullptr;  // "数据库"
   QWidget* TabSheet1 = nullptr;  // "设置"
-  QLabel* Label31 = nullptr;
 
+  // ---- database page
+  QFrame* Panel5 = nullptr;  // grid holder
+  app::DBGrid* DBGrid1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N1 = nullptr;   // "删除"
+  QAction* F51 = nullptr;  // "添加到 列表 (F5)"
+  QAction* N2 = nullptr;   // "定位"
+  QAction* N3 = nullptr;   // "复位"
+  QListWidget* ListBox2 = nullptr;
+  QListWidget* ListBox3 = nullptr;
+
+  QFrame* Panel6 = nullptr;  // editing panel
+  app::DBEdit* DBEdit1 = nullptr;
+  app::DBEdit* DBEdit2 = nullptr;
+  app::DBEdit* DBEdit3 = nullptr;
+  app::DBEdit* DBEdit4 = nullptr;
+  app::DBEdit* DBEdit5 = nullptr;
+  app::DBEdit* DBEdit6 = nullptr;
+  app::DBEdit* DBEdit7 = nullptr;
+  app::DBEdit* DBEdit8 = nullptr;
+  app::DBEdit* DBEdit9 = nullptr;
+  app::DBEdit* DBEdit10 = nullptr;
+  app::DBEdit* DBEdit11 = nullptr;
+  app::DBEdit* DBEdit12 = nullptr;
+  app::DBEdit* DBEdit13 = nullptr;
+  app::DBEdit* DBEdit14 = nullptr;
+  app::DBEdit* DBEdit15 = nullptr;
+  app::DBEdit* DBEdit16 = nullptr;
+  app::DBEdit* DBEdit17 = nullptr;
+  app::DBEdit* DBEdit18 = nullptr;
+  app::DBEdit* DBEdit19 = nullptr;
+  app::DBMemo* DBMemo1 = nullptr;
+  app::DBMemo* DBMemo2 = nullptr;
+  app::DBMemo* DBMemo3 = nullptr;
+  QDateEdit* DateTimePicker1 = nullptr;
+  QDateEdit* DateTimePicker2 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;  // "是"
+  QToolButton* SpeedButton2 = nullptr;  // "否"
+  QToolButton* SpeedButton3 = nullptr;  // "男"
+  QToolButton* SpeedButton4 = nullptr;  // "女"
+  QPushButton* BitBtn1 = nullptr;       // "保 存"
+  QPushButton* BitBtn2 = nullptr;       // "添  加"
+
+  QFrame* Panel1 = nullptr;  // search panel
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QPushButton* BitBtn3 = nullptr;  // "搜  索"
+  QPushButton* BitBtn4 = nullptr;  // "再 搜"
+  QPushButton* BitBtn9 = nullptr;  // "<----  返 回"
+  QLabel* Label24 = nullptr;       // "找不到目标", never shown
+  QListWidget* ListBox1 = nullptr;  // list library
+  QPushButton* BitBtn6 = nullptr;  // "更换列表->", hidden
+  QPushButton* BitBtn7 = nullptr;  // "另存列表->"
+  QLineEdit* Edit1 = nullptr;      // default "上级:"
+  QLineEdit* Edit2 = nullptr;      // default "小组领导:"
+  QLineEdit* Edit3 = nullptr;      // default "地址:"
+  QPushButton* BitBtn10 = nullptr;  // "A"
+  QPushButton* BitBtn11 = nullptr;  // "B"
+  QPushButton* BitBtn12 = nullptr;  // "C"
+  QPushButton* BitBtn13 = nullptr;  // "D"
+  QCheckBox* CheckBox1 = nullptr;   // "无效灰色"
+  QPushButton* BitBtn5 = nullptr;   // "更新数据"
+  QPushButton* BitBtn8 = nullptr;   // "主页"
+  QPushButton* BitBtn14 = nullptr;  // "帮助"
+
+  QListWidget* ListBox4 = nullptr;  // working list
+  QMenu* PopupMenu2 = nullptr;
+  QAction* N4 = nullptr;   // "删除姓名"
+  QAction* N6 = nullptr;   // "更换列表"
+  QAction* N5 = nullptr;   // "另存列表"
+  QAction* N7 = nullptr;   // "追加列表"
+  QAction* N11 = nullptr;  // "生成打印"
+  QAction* N10 = nullptr;  // "清空"
+
+  QFrame* Panel4 = nullptr;  // status bar
+  QLabel* Label30 = nullptr;
+
+  // ---- settings page
+  QFrame* Panel3 = nullptr;
+  QLabel* Label26 = nullptr;
+  QLineEdit* MaskEdit1 = nullptr;
+  QToolButton* SpeedButton5 = nullptr;  // "确 定"
+  QFrame* Panel2 = nullptr;
+  QLabel* Label28 = nullptr;
+  QLineEdit* MaskEdit2 = nullptr;
+  QLabel* Label29 = nullptr;
+  QLineEdit* MaskEdit3 = nullptr;
+  QToolButton* SpeedButton6 = nullptr;  // "设置密码"
+  QLabel* Label27 = nullptr;
+  QLabel* Label31 = nullptr;  // "版本号: 1.30"
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* BitBtn15 = nullptr;  // "下载其它实用软件"
+  QPushButton* BitBtn16 = nullptr;  // "作 者 博 客"
+
+  TForm2* Form2 = nullptr;
+
+  // The working list's file (the open dialog's file name); empty for none.
+  std::string WorkingListFile;
+
+  // ---- life of the window
   void FormCreate();
+  void FormShow();
+  void TabSheet1Show();
+  void FormClose();
+  void FormDestroy();
+
+  // ---- password gate
+  void OpenGate();
+  bool GateOpen() const { return gateOpen_; }
+  void RunGateAtStartup();
+  void SpeedButton5Click();
+  void SpeedButton6Click();
+
+  // ---- web buttons
+  void BitBtn8Click();
+  void BitBtn14Click();
+  void BitBtn16Click();
+
+  // Runs a handler the way the old program's default error handler did: an error stops the
+  // handler, its message is shown, and what the handler did before stays done.
+  template <class F>
+  void Guard(F&& handler);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildDatabasePage();
+  void BuildEditingPanel();
+  void BuildSearchPanel();
+  void BuildSettingsPage();
+  void WireHandlers();
+  void LoadDataFile();
+  std::string PasswordFile() const;
+  // Reads the password file into the window's string list; false when there is no file.
+  bool ReadPasswordFile();
+  void ShowError(const std::string& message);
+
   std::string programDir_;
+  platform::Dialogs& dialogs_;
+  std::unique_ptr<platform::IniFile> options_;
+  // The two string lists of the window: the password file's lines, and the name lookup list.
+  std::vector<std::string> passwordLines_;
+  std::vector<std::string> nameLookup_;
+  bool shown_ = false;
+  bool gateOpen_ = false;
+  bool closing_ = false;
 };
+
+template <class F>
+void TForm1::Guard(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}

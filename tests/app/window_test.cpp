@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 
 #include "caption.h"
 #include "programfiles.h"
 #include "publicfunction.h"
-#include "testsupport.h"
-#include "tform1.h"
+#include "windowfixture.h"
 
 using testsupport::Gb;
 
@@ -19,18 +17,13 @@ TEST(Caption, AttributionIsStoredScrambledAndBuildsTheCaption) {
   EXPECT_EQ(app::BuildCaption(Gb(u8"版本号: 1.30")), plain + "  " + Gb(u8"版本号: 1.30"));
 }
 
-TEST(MainWindow, OpensWithItsCaptionAndTwoPagesSettingsInFront) {
-  int argc = 1;
-  char name[] = "app_tests";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
-  testsupport::TempDir dir;
-  TForm1 form(dir.Path());
-  form.show();
+class MainWindowTest : public testsupport::WindowTest {};
+
+TEST_F(MainWindowTest, OpensWithItsCaptionAndTwoPages) {
+  TForm1& form = Open();
   EXPECT_EQ(form.size(), QSize(843, 607));
   EXPECT_EQ(form.windowTitle(), QString::fromUtf8(u8"rivavaru 直销人脉管理系统 - 记录客户、伙伴与推荐人关系  版本号: 1.30"));
   ASSERT_EQ(form.PageControl1->count(), 2);
   EXPECT_EQ(form.PageControl1->tabText(0), QString::fromUtf8(u8"数据库"));
   EXPECT_EQ(form.PageControl1->tabText(1), QString::fromUtf8(u8"设置"));
-  EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
 }

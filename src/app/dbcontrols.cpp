@@ -1,0 +1,345 @@
+#include "dbcontrols.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QValidator>
+#include <algorithm>
+
+#include "error.h"
+#include "gbtext.h"
+
+namespace app {
+
+using publicfunction::ToGb;
+using publicfunction::ToQString;
+
+// ---- DataSource -----------------------------------------------------------------------------
+
+DataSource::DataSource(data::RecordStore& store) : store_(store) { store_.AddObserver(this); }
+
+DataSource::~DataSource() { store_.RemoveObserver(this); }
+
+void DataSource::AddLink(data::RecordStoreObserver* link) { links_.push_back(link); }
+
+void DataSource::RemoveLink(data::RecordStoreObserver* link) { std::erase(links_, link); }
+
+template <class F>
+void DataSource::ForEach(F f) const {
+  // A copy: a control may unlink itself while it is told.
+  const std::vector<data::RecordStoreObserver*> links = links_;
+  for (data::RecordStoreObserver* link : links) f(*link);
+}
+
+void DataSource::DataSetChanged() { ForEach([](auto& l) { l.DataSetChanged(); }); }
+void DataSource::RecordChanged() { ForEach([](auto& l) { l.RecordChanged(); }); }
+void DataSource::Scrolled() { ForEach([](auto& l) { l.Scrolled(); }); }
+void DataSource::StateChanged() { ForEach([](auto& l) { l.StateChanged(); }); }
+void DataSource::HandInPendingText() { ForEach([](auto& l) { l.HandInPendingText(); }); }
+
+// ---- RecordTableModel -----------------------------------------------------------------------
+
+RecordTableModel::RecordTableModel(DataSource& source, std::vector<std::string> columnFields, QObject* parent)
+    : QAbstractTableModel(parent), source_(source), columnFields_(std::move(columnFields)) {
+  source_.AddLink(this);
+  Reset();
+}
+
+RecordTableModel::~RecordTableModel() { source_.RemoveLink(this); }
+
+int RecordTableModel::ComputeRows() const {
+  const data::RecordStore& store = source_.DataSet();
+  if (!store.Active()) return 0;
+  return store.RecordCount() + (store.GetState() == data::RecordStore::State::Insert ? 1 : 0);
+}
+
+void RecordTableModel::Reset() {
+  beginResetModel();
+  const data::RecordStore& store = source_.DataSet();
+  fieldIndex_.clear();
+  for (const std::string& name : columnFields_) {
+    const auto index = store.Active() ? store.FindField(name) : std::nullopt;
+    fieldIndex_.push_back(index ? static_cast<int>(*index) : -1);
+  }
+  rows_ = ComputeRows();
+  endResetModel();
+}
+
+void RecordTableModel::RecordChanged() {
+  if (ComputeRows() != rows_) return Reset();
+  const int row = CurrentRow();
+  if (row >= 0 && row < rows_) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void RecordTableModel::StateChanged() {
+  // Starting or ending an insertion adds or removes the row of the new record.
+  if (ComputeRows() != rows_) Reset();
+}
+
+int RecordTableModel::CurrentRow() const {
+  const data::RecordStore& store = source_.DataSet();
+  return store.Active() ? store.RecNo() - 1 : -1;
+}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columnFields_.size());
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  data::RecordStore& store = source_.DataSet();
+  const int field = fieldIndex_.at(static_cast<size_t>(index.column()));
+  if (field < 0 || !store.Active()) return {};
+  const auto row = static_cast<size_t>(index.row());
+  std::string text;
+  if (row < static_cast<size_t>(store.RecordCount()))
+    text = store.TextAt(row, static_cast<size_t>(field));
+  else if (store.GetState() == data::RecordStore::State::Insert)
+    text = store.Fields(static_cast<size_t>(field)).AsString();
+  // One line per cell: a memo's line breaks show as spaces.
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return ToQString(text);
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return ToQString(columnFields_.at(static_cast<size_t>(section)));
+  // The record indicator: a mark on the current row only.
+  return section == CurrentRow() ? QStringLiteral("▶") : QString();
+}
+
+// ---- DBGrid ---------------------------------------------------------------------------------
+
+DBGrid::DBGrid(DataSource& source, std::vector<std::string> columnFields, ErrorSink onError, QWidget* parent)
+    : QTableView(parent),
+      source_(source),
+      model_(new RecordTableModel(source, std::move(columnFields), this)),
+      onError_(std::move(onError)) {
+  setModel(model_);
+  source_.AddLink(this);  // after the model, so the model is up to date when the grid follows
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(true);
+  setShowGrid(true);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(18);
+  verticalHeader()->setMinimumWidth(12);
+  FollowCursor();
+}
+
+DBGrid::~DBGrid() { source_.RemoveLink(this); }
+
+void DBGrid::FollowCursor() {
+  const int row = model_->CurrentRow();
+  following_ = true;
+  if (row >= 0 && row < model_->rowCount()) {
+    const int column = std::max(0, currentIndex().column());
+    const QModelIndex target = model_->index(row, column);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(target);
+  } else {
+    selectionModel()->clearSelection();
+  }
+  emit model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+  following_ = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (following_ || !current.isValid() || current.row() == model_->CurrentRow()) return;
+  data::RecordStore& store = source_.DataSet();
+  if (current.row() >= store.RecordCount()) return;  // the row of a record being inserted
+  try {
+    store.SetRecNo(current.row() + 1);
+  } catch (const std::exception& e) {
+    onError_(e.what());
+    FollowCursor();
+  }
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+  QTableView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) emit cellClicked();
+}
+
+// ---- FieldLink ------------------------------------------------------------------------------
+
+int FieldLink::FieldIndex() const {
+  const data::RecordStore& store = Store();
+  if (!store.Active()) return -1;
+  const auto index = store.FindField(fieldName_);
+  return index ? static_cast<int>(*index) : -1;
+}
+
+std::string FieldLink::Text() const {
+  const int index = FieldIndex();
+  return index < 0 ? std::string() : Store().Fields(static_cast<size_t>(index)).AsString();
+}
+
+int FieldLink::SizeInBytes() const {
+  const int index = FieldIndex();
+  if (index < 0) return 0;
+  const data::FieldDef& def = Store().FieldDefs().at(static_cast<size_t>(index));
+  return def.type == data::FieldType::String ? def.size : 0;
+}
+
+void FieldLink::StartEdit() {
+  data::RecordStore& store = Store();
+  if (store.Active() && store.GetState() == data::RecordStore::State::Browse) store.Edit();
+}
+
+void FieldLink::Assign(const std::string& text) {
+  if (FieldIndex() < 0) return;
+  StartEdit();
+  Store().FieldByName(fieldName_).SetAsString(text);
+}
+
+// ---- DBEdit ---------------------------------------------------------------------------------
+
+namespace {
+
+// Input may not exceed the field's size in bytes of GB18030 text.
+class ByteLimitValidator : public QValidator {
+ public:
+  ByteLimitValidator(const FieldLink& link, QObject* parent) : QValidator(parent), link_(link) {}
+  State validate(QString& input, int&) const override {
+    const int limit = link_.SizeInBytes();
+    return limit > 0 && ToGb(input).size() > static_cast<size_t>(limit) ? Invalid : Acceptable;
+  }
+
+ private:
+  const FieldLink& link_;
+};
+
+}  // namespace
+
+DBEdit::DBEdit(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent)
+    : QLineEdit(parent), link_(source, std::move(fieldName)), onError_(std::move(onError)) {
+  setValidator(new ByteLimitValidator(link_, this));
+  connect(this, &QLineEdit::textEdited, this, &DBEdit::UserEdited);
+  source.AddLink(this);
+  Reload(true);
+}
+
+DBEdit::~DBEdit() { link_.Source().RemoveLink(this); }
+
+void DBEdit::UserEdited() {
+  if (modified_) return;
+  try {
+    link_.StartEdit();
+    modified_ = true;
+  } catch (const std::exception& e) {
+    onError_(e.what());
+    Reload(true);
+  }
+}
+
+void DBEdit::Reload(bool force) {
+  const std::string fieldText = link_.Text();
+  if (!force && modified_ && fieldText == shownFieldText_) return;  // another field changed
+  shownFieldText_ = fieldText;
+  modified_ = false;
+  const QString text = ToQString(fieldText);
+  if (text != this->text()) setText(text);
+  setReadOnly(link_.FieldIndex() < 0);
+}
+
+void DBEdit::HandIn() {
+  if (!modified_) return;
+  link_.Assign(ToGb(text()));  // may throw; the text stays pending then
+  modified_ = false;
+  shownFieldText_ = link_.Text();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  try {
+    HandIn();
+  } catch (const std::exception& e) {
+    onError_(e.what());
+    // The text the store refused stays here, and so does the focus, so it can be put right.
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// ---- DBMemo ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string ToCrLf(const QString& plain) {
+  std::string text = ToGb(plain);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+QString FromCrLf(const std::string& text) {
+  QString plain = ToQString(text);
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return plain;
+}
+
+}  // namespace
+
+DBMemo::DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent)
+    : QPlainTextEdit(parent), link_(source, std::move(fieldName)), onError_(std::move(onError)) {
+  connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::UserEdited);
+  source.AddLink(this);
+  Reload(true);
+}
+
+DBMemo::~DBMemo() { link_.Source().RemoveLink(this); }
+
+std::string DBMemo::StoreText() const { return ToCrLf(toPlainText()); }
+
+void DBMemo::UserEdited() {
+  if (loading_ || modified_) return;
+  try {
+    link_.StartEdit();
+    modified_ = true;
+  } catch (const std::exception& e) {
+    onError_(e.what());
+    Reload(true);
+  }
+}
+
+void DBMemo::Reload(bool force) {
+  const std::string fieldText = link_.Text();
+  if (!force && modified_ && fieldText == shownFieldText_) return;
+  shownFieldText_ = fieldText;
+  modified_ = false;
+  const QString text = FromCrLf(fieldText);
+  if (text != toPlainText()) {
+    loading_ = true;
+    setPlainText(text);
+    loading_ = false;
+  }
+  setReadOnly(link_.FieldIndex() < 0);
+}
+
+void DBMemo::HandIn() {
+  if (!modified_) return;
+  link_.Assign(StoreText());
+  modified_ = false;
+  shownFieldText_ = link_.Text();
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
+  try {
+    HandIn();
+  } catch (const std::exception& e) {
+    onError_(e.what());
+  }
+}
+
+}  // namespace app

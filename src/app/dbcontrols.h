@@ -1,0 +1,190 @@
+#pragma once
+// The data-aware controls: a data source that passes the record store's notifications on to its
+// controls, a table model and grid over the store, and line and memo editors bound to one field.
+// They behave as the original's data-aware controls did: editors show the current record's text,
+// typing opens the record for editing, and typed text reaches the record when the editor loses
+// the focus or when the store asks for pending text before a post.
+
+#include <QAbstractTableModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "recordstore.h"
+
+namespace app {
+
+// Reports an error the way the program's default error handler does.
+using ErrorSink = std::function<void(const std::string& message)>;
+
+// Sits between the store and its controls: it hands every notification of the store to the
+// controls linked to it, in the order they were linked. The calls are direct, so an error while
+// a control hands in its text reaches the store operation that asked for it.
+class DataSource : public data::RecordStoreObserver {
+ public:
+  explicit DataSource(data::RecordStore& store);
+  ~DataSource() override;
+  DataSource(const DataSource&) = delete;
+  DataSource& operator=(const DataSource&) = delete;
+
+  data::RecordStore& DataSet() const { return store_; }
+  void AddLink(data::RecordStoreObserver* link);
+  void RemoveLink(data::RecordStoreObserver* link);
+
+  void DataSetChanged() override;
+  void RecordChanged() override;
+  void Scrolled() override;
+  void StateChanged() override;
+  void HandInPendingText() override;
+
+ private:
+  template <class F>
+  void ForEach(F f) const;
+
+  data::RecordStore& store_;
+  std::vector<data::RecordStoreObserver*> links_;
+};
+
+// Rows are the store's records in record order (plus the open new record while inserting);
+// columns are the given fields. Values are read by row, so painting never moves the cursor.
+class RecordTableModel : public QAbstractTableModel, private data::RecordStoreObserver {
+  Q_OBJECT
+
+ public:
+  RecordTableModel(DataSource& source, std::vector<std::string> columnFields, QObject* parent = nullptr);
+  ~RecordTableModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // The field shown in a column (by name), and the column of the current record's row.
+  const std::string& ColumnField(int column) const { return columnFields_.at(static_cast<size_t>(column)); }
+  int CurrentRow() const;
+
+ private:
+  void DataSetChanged() override { Reset(); }
+  void RecordChanged() override;
+  void StateChanged() override;
+  void Reset();
+  int ComputeRows() const;
+
+  DataSource& source_;
+  std::vector<std::string> columnFields_;
+  std::vector<int> fieldIndex_;  // -1 for a field the loaded store lacks
+  int rows_ = 0;
+};
+
+class DBGrid : public QTableView, private data::RecordStoreObserver {
+  Q_OBJECT
+
+ public:
+  DBGrid(DataSource& source, std::vector<std::string> columnFields, ErrorSink onError, QWidget* parent = nullptr);
+  ~DBGrid() override;
+  RecordTableModel* Model() const { return model_; }
+  // Selects the row of the current record.
+  void FollowCursor();
+
+ signals:
+  // The user clicked a cell; the clicked row is already current.
+  void cellClicked();
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void DataSetChanged() override { FollowCursor(); }
+  void Scrolled() override { FollowCursor(); }
+  void StateChanged() override { FollowCursor(); }
+
+  DataSource& source_;
+  RecordTableModel* model_;
+  ErrorSink onError_;
+  bool following_ = false;
+};
+
+// Shared binding of an editor to one field of the current record.
+class FieldLink {
+ public:
+  FieldLink(DataSource& source, std::string fieldName) : source_(source), fieldName_(std::move(fieldName)) {}
+  DataSource& Source() const { return source_; }
+  const std::string& FieldName() const { return fieldName_; }
+  data::RecordStore& Store() const { return source_.DataSet(); }
+  // The field in the loaded store, or -1 when the store lacks it or is closed.
+  int FieldIndex() const;
+  std::string Text() const;       // "" without a current record
+  int SizeInBytes() const;        // string fields: the size; otherwise 0 (no limit)
+  void StartEdit();               // puts the store into the editing state
+  void Assign(const std::string& text);
+
+ private:
+  DataSource& source_;
+  std::string fieldName_;
+};
+
+class DBEdit : public QLineEdit, private data::RecordStoreObserver {
+  Q_OBJECT
+
+ public:
+  DBEdit(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
+  ~DBEdit() override;
+  const std::string& FieldName() const { return link_.FieldName(); }
+  bool IsModified() const { return modified_; }
+  // Assigns typed text to the field now; throws what the store throws (a date it cannot read).
+  void HandIn();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void DataSetChanged() override { Reload(true); }
+  void Scrolled() override { Reload(true); }
+  void RecordChanged() override { Reload(false); }
+  void HandInPendingText() override { HandIn(); }
+  // force: another record or new data; otherwise only a change of this editor's own field
+  // replaces text the user is typing.
+  void Reload(bool force);
+  void UserEdited();
+
+  FieldLink link_;
+  ErrorSink onError_;
+  bool modified_ = false;
+  std::string shownFieldText_;  // the field's text as last shown
+};
+
+class DBMemo : public QPlainTextEdit, private data::RecordStoreObserver {
+  Q_OBJECT
+
+ public:
+  DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
+  ~DBMemo() override;
+  const std::string& FieldName() const { return link_.FieldName(); }
+  bool IsModified() const { return modified_; }
+  void HandIn();
+  // The memo's text as the store holds it: lines joined by CR LF.
+  std::string StoreText() const;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void DataSetChanged() override { Reload(true); }
+  void Scrolled() override { Reload(true); }
+  void RecordChanged() override { Reload(false); }
+  void HandInPendingText() override { HandIn(); }
+  void Reload(bool force);
+  void UserEdited();
+
+  FieldLink link_;
+  ErrorSink onError_;
+  bool modified_ = false;
+  bool loading_ = false;
+  std::string shownFieldText_;
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// Everything that asks the user or hands something to the desktop goes through this interface:
+// message boxes, the open and save dialogs and the shell's open action. The program installs the
+// Qt implementation; tests install one that answers from a script and records what was asked.
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A plain box with one OK button; used for information and for error messages.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The box of the default error handler: an error's message, with OK.
+  virtual void ShowError(const std::string& text) = 0;
+  // Yes and No, with a caption such as "提示!" or "确认!"; true unless the answer is No.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  // OK and Cancel; true on OK.
+  virtual bool ConfirmOkCancel(const std::string& text) = 0;
+
+  struct FileRequest {
+    std::string initialDirectory;  // GB18030 paths
+    std::string fileName;          // preset file name (may be a full path)
+    std::string defaultExtension;  // appended when the user types a name without one ("txt")
+  };
+  // The chosen full path, or nothing when the user cancels.
+  virtual std::optional<std::string> OpenFileName(const FileRequest& request) = 0;
+  virtual std::optional<std::string> SaveFileName(const FileRequest& request) = 0;
+
+  // Opens a web address or a file with the desktop's default program.
+  virtual void ShellOpen(const std::string& target) = 0;
+};
+
+}  // namespace platform

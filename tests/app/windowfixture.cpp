@@ -1,0 +1,63 @@
+#include "windowfixture.h"
+
+#include "contactschema.h"
+#include "programfiles.h"
+#include "recordstore.h"
+
+namespace testsupport {
+
+QApplication& Application() {
+  static QApplication* application = [] {
+    static int argc = 1;
+    static char name[] = "rivavaru-tests";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);  // lives until the process ends
+  }();
+  return *application;
+}
+
+void WriteDataFile(const std::string& path, const std::vector<Contact>& contacts) {
+  data::RecordStore store;
+  data::CreateContactStore(store);
+  for (const Contact& contact : contacts) {
+    store.Append();
+    for (const auto& [field, text] : contact) store.FieldByName(field).SetAsString(text);
+    store.Post();
+  }
+  store.SaveToFile(path);
+  store.SetFileName("");
+}
+
+WindowTest::WindowTest() {
+  Application();
+  CopySkeleton(dir_.Path());
+}
+
+WindowTest::~WindowTest() { form_.reset(); }
+
+void WindowTest::WithContacts(const std::vector<Contact>& contacts) {
+  WriteDataFile(dir_.File(data::kDataFileName), contacts);
+}
+
+void WindowTest::WithPassword(const std::string& plain) {
+  WriteBytes(dir_.File(data::kPasswordFileName), data::PasswordFileContent(plain));
+}
+
+void WindowTest::WithFile(const std::string& relative, const std::string& bytes) {
+  WriteBytes(dir_.File(relative), bytes);
+}
+
+TForm1& WindowTest::Open() {
+  form_ = std::make_unique<TForm1>(dir_.Path(), dialogs_);
+  form_->show();
+  QApplication::processEvents();
+  return *form_;
+}
+
+void WindowTest::Close() {
+  form_->close();
+  QApplication::processEvents();
+  form_.reset();
+}
+
+}  // namespace testsupport
