@@ -1,5 +1,7 @@
 #include "windowfixture.h"
 
+#include <QTest>
+
 #include "contactschema.h"
 #include "programfiles.h"
 #include "recordstore.h"
@@ -14,6 +16,17 @@ QApplication& Application() {
     return new QApplication(argc, argv);  // lives until the process ends
   }();
   return *application;
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));
+    } else {
+      QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
 }
 
 void WriteDataFile(const std::string& path, const std::vector<Contact>& contacts) {

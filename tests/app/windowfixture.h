@@ -18,6 +18,10 @@ namespace testsupport {
 // One application object for the whole test program, created on first use.
 QApplication& Application();
 
+// Types text into a widget key by key, as a user with an input method would; letters outside
+// ASCII arrive as key events that carry only their text.
+void TypeText(QWidget* widget, const QString& text);
+
 // A contact: field name (GB18030) to text.
 using Contact = std::map<std::string, std::string>;
 
