@@ -1,5 +1,6 @@
 #include "dbcontrols.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -163,6 +164,12 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DBGrid::mousePressEvent(QMouseEvent* event) {
+  // The click moved the focus away from an editor; when that editor refused its text (and took
+  // the focus back to have it put right), the click goes no further, as a refused exit always did.
+  if (const auto* editor = qobject_cast<const DBEdit*>(QApplication::focusWidget()); editor && editor->IsModified()) {
+    event->accept();
+    return;
+  }
   QTableView::mousePressEvent(event);
   if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) emit cellClicked();
 }

@@ -268,6 +268,9 @@ void TForm1::BuildEditingPanel() {
   // Row 1: name, birth date with its picker, and the two large buttons.
   MakeLabel(Panel6, U(u8"姓名:"), 4, y(1));
   DBEdit1 = edit("DBEdit1", data::kFieldName, 40, y(1), 150);
+  // The spouse's birth date is linked first: when another record becomes current it shows the
+  // new text before the birth-date editor's change handler looks at it.
+  DBEdit5 = edit("DBEdit5", data::kFieldSpouseBirthDate, 196, y(3), 108);
   DBEdit4 = edit("DBEdit4", data::kFieldBirthDate, 196, y(1), 108);
   DateTimePicker1 = picker("DateTimePicker1", 282, y(1));
   BitBtn2 = Named(new QPushButton(U(u8"添  加"), Panel6), "BitBtn2");
@@ -287,7 +290,6 @@ void TForm1::BuildEditingPanel() {
   // Row 3: spouse and the spouse's birth date.
   MakeLabel(Panel6, U(u8"配偶:"), 4, y(3));
   DBEdit3 = edit("DBEdit3", data::kFieldSpouse, 40, y(3), 150);
-  DBEdit5 = edit("DBEdit5", data::kFieldSpouseBirthDate, 196, y(3), 108);
   DateTimePicker2 = picker("DateTimePicker2", 282, y(3));
   // Row 4: category, introducer, group leader.
   MakeLabel(Panel6, U(u8"类别:"), 4, y(4));
@@ -465,16 +467,33 @@ void TForm1::WireHandlers() {
     if (PageControl1->widget(index) == TabSheet1) Guard([this] { TabSheet1Show(); });
   });
   MaskEdit1->installEventFilter(this);
+  WireEditingPanel();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
   // Enter in the password box acts as the "确 定" button, and the key goes no further.
-  if (watched == MaskEdit1 && event->type() == QEvent::KeyPress) {
+  if (watched == MaskEdit1 && type == QEvent::KeyPress) {
     const auto key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       Guard([this] { SpeedButton5Click(); });
       return true;
     }
+  }
+  if (watched == DBEdit1) {
+    if (type == QEvent::FocusIn) Guard([this] { DBEdit1Enter(); });
+    if (type == QEvent::FocusOut) Guard([this] { DBEdit1Exit(); });
+    // A held key repeats its press and release; only the real release counts.
+    if (type == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      Guard([this, key] { DBEdit1KeyUp(key); });
+    }
+  }
+  if (watched == DBGrid1 && type == QEvent::KeyPress) {
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    bool taken = false;
+    Guard([&] { taken = DBGrid1KeyDown(keyEvent->key(), keyEvent->modifiers()); });
+    if (taken) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -538,9 +557,15 @@ void TForm1::TabSheet1Show() { MaskEdit1->setFocus(Qt::OtherFocusReason); }
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
-    Guard([this] { FormClose(); });
+    bool compacted = false;
+    Guard([&] {
+      FormClose();
+      compacted = true;
+    });
+    // When the rewrite failed part way, the records in memory still reach the data file (written
+    // whole, through a temporary file), so a close never loses what was entered.
+    if (!compacted) Guard([this] { ClientDataSet1.SaveToFile(ClientDataSet1.FileName()); });
     Guard([this] { FormDestroy(); });
-    // What is still unsaved reaches the data file as the store closes with the window.
     Guard([this] { ClientDataSet1.Close(); });
   }
   event->accept();
@@ -553,6 +578,7 @@ void TForm1::FormClose() {
   // opened the button is hidden and cannot take it; nothing can have been typed then either.
   BitBtn1->setFocus(Qt::OtherFocusReason);
   if (QWidget* focused = QApplication::focusWidget(); focused && focused != BitBtn1) focused->clearFocus();
+  CompactDataFile();
 }
 
 void TForm1::FormDestroy() {

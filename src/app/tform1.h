@@ -3,6 +3,7 @@
 // panel, the search panel and the working list; the settings page with the password gate.
 // Controls keep the names they have always had; each subsystem adds its handlers.
 
+#include <QColor>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -169,6 +171,34 @@ class TForm1 : public QWidget {
   void SpeedButton5Click();
   void SpeedButton6Click();
 
+  // ---- record upkeep and the editing panel
+  void PurgeEmptyRecords();
+  void CompactDataFile();
+  void BitBtn1Click();  // Save
+  void BitBtn2Click();  // Add
+  void N1Click();       // Delete
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void DateTimePicker1Chage();
+  void DateTimePicker2Change();
+  void DBEdit4Change();
+  void DBEdit5Change();
+  void DBEdit1Enter();
+  void DBEdit1Exit();
+  void DBEdit1Change();
+  void DBEdit1KeyUp(int key);
+  // The grid's key handler; true when it took the key.
+  bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // The editing panel's background: the button face, or the grey of a name without a record.
+  void SetPanel6Colour(const QColor& colour);
+  QColor Panel6Colour() const;
+  static QColor ButtonFace();
+  static const QColor kNotFoundGrey;
+  // While the name editor has the focus: the trimmed names of all records.
+  const std::vector<std::string>& NameLookup() const { return nameLookup_; }
+
   // ---- web buttons
   void BitBtn8Click();
   void BitBtn14Click();
@@ -195,6 +225,10 @@ class TForm1 : public QWidget {
   // Reads the password file into the window's string list; false when there is no file.
   bool ReadPasswordFile();
   void ShowError(const std::string& message);
+  void WireEditingPanel();
+  void SetQuickValue(const std::string& field, const char8_t* value);
+  void SetDateFromPicker(const std::string& field, const QDateEdit* picker);
+  void SetPickerDate(QDateEdit* picker, const QDate& date);
 
   std::string programDir_;
   platform::Dialogs& dialogs_;
@@ -202,6 +236,9 @@ class TForm1 : public QWidget {
   // The two string lists of the window: the password file's lines, and the name lookup list.
   std::vector<std::string> passwordLines_;
   std::vector<std::string> nameLookup_;
+  std::vector<std::string> nameLookupFolded_;  // the same, lower-cased, for the lookup
+  int nameLookupFlag_ = 0;
+  bool settingPicker_ = false;
   bool shown_ = false;
   bool gateOpen_ = false;
   bool closing_ = false;

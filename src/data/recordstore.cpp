@@ -496,6 +496,31 @@ void RecordStore::Delete() {
   NotifyDataSetChanged();
 }
 
+size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& doomed) {
+  CheckActive();
+  CheckBrowseMode();
+  std::vector<bool> remove(rows_.size());
+  for (size_t row = 0; row < rows_.size(); ++row) remove[row] = doomed(row);
+  size_t kept = 0;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (remove[row]) continue;
+    if (kept != row) {
+      rows_[kept] = std::move(rows_[row]);
+      ids_[kept] = ids_[row];
+    }
+    ++kept;
+  }
+  const size_t deleted = rows_.size() - kept;
+  rows_.resize(kept);
+  ids_.resize(kept);
+  current_ = rows_.empty() ? 0 : rows_.size() - 1;
+  bof_ = rows_.empty();
+  eof_ = true;
+  if (deleted > 0) unsaved_ = true;
+  NotifyDataSetChanged();
+  return deleted;
+}
+
 // --- Controls ---
 
 void RecordStore::DisableControls() { ++disableCount_; }

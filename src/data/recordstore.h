@@ -16,6 +16,7 @@
 // delivered, also while disabled, so that typed text is never lost by a scan.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,6 +151,10 @@ class RecordStore {
   void Post();
   void Cancel();
   void Delete();
+  // Deletes every posted record for which doomed(row) holds, in one pass (an open record is
+  // posted or cancelled first). The cursor ends on the last record, where a scan that deleted as
+  // it went would have left it. Returns how many were deleted.
+  size_t DeleteRecordsWhere(const std::function<bool(size_t row)>& doomed);
 
   // --- Controls ---
   void DisableControls();

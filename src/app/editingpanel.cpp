@@ -1,0 +1,196 @@
+// The editing panel of the main window and the record upkeep behind its two large buttons.
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "contactschema.h"
+#include "dbcontrols.h"
+#include "gbtext.h"
+#include "listentries.h"
+#include "publicfunction.h"
+#include "tform1.h"
+#include "upkeep.h"
+
+using publicfunction::Gb;
+using publicfunction::ToGb;
+
+const QColor TForm1::kNotFoundGrey(200, 200, 200);
+
+namespace {
+
+// Where a date picker opens when the record has no date: about 25 years back.
+constexpr qint64 kPickerDaysBack = 9131;
+// The day a date-time field without a value reads as.
+const QDate kZeroDay(1899, 12, 30);
+
+QDate DateOfText(const std::string& text) {
+  return text.size() < 10 ? kZeroDay
+                          : QDate::fromString(QString::fromLatin1(text.substr(0, 10).c_str()), QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+QColor TForm1::ButtonFace() { return QApplication::palette().color(QPalette::Button); }
+
+void TForm1::SetPanel6Colour(const QColor& colour) {
+  QPalette p = Panel6->palette();
+  p.setColor(QPalette::Window, colour);
+  Panel6->setPalette(p);
+}
+
+QColor TForm1::Panel6Colour() const { return Panel6->palette().color(QPalette::Window); }
+
+void TForm1::WireEditingPanel() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+  };
+  on(BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
+  on(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+  on(N1, &QAction::triggered, &TForm1::N1Click);
+  on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+  on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+  on(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
+  on(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
+  on(DBEdit1, &QLineEdit::textChanged, &TForm1::DBEdit1Change);
+  on(DBEdit4, &QLineEdit::textChanged, &TForm1::DBEdit4Change);
+  on(DBEdit5, &QLineEdit::textChanged, &TForm1::DBEdit5Change);
+  // Only a date the user picks is written; dates the program sets are not.
+  connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] {
+    if (!settingPicker_) Guard([this] { DateTimePicker1Chage(); });
+  });
+  connect(DateTimePicker2, &QDateEdit::dateChanged, this, [this] {
+    if (!settingPicker_) Guard([this] { DateTimePicker2Change(); });
+  });
+  DBEdit1->installEventFilter(this);
+  DBGrid1->installEventFilter(this);
+  SetPanel6Colour(ButtonFace());
+}
+
+// ---- record upkeep --------------------------------------------------------------------------
+
+void TForm1::PurgeEmptyRecords() { data::PurgeEmptyRecords(ClientDataSet1); }
+
+void TForm1::CompactDataFile() { data::CompactDataFile(ClientDataSet1, ClientDataSet2, programDir_); }
+
+void TForm1::BitBtn1Click() {
+  PurgeEmptyRecords();
+  ClientDataSet1.Edit();
+  ClientDataSet1.Post();
+  ClientDataSet1.SaveToFile(ClientDataSet1.FileName());
+  SetPanel6Colour(ButtonFace());
+}
+
+void TForm1::BitBtn2Click() {
+  PurgeEmptyRecords();
+  ClientDataSet1.Append();
+  ClientDataSet1.FieldByName(data::kFieldIntroducer).SetAsString(ToGb(Edit1->text()));
+  ClientDataSet1.FieldByName(data::kFieldSeniorDirector).SetAsString(ToGb(Edit2->text()));
+  ClientDataSet1.FieldByName(data::kFieldAddress).SetAsString(ToGb(Edit3->text()));
+  DBEdit1->setFocus(Qt::OtherFocusReason);  // entering the name editor stores the new record
+  SetPanel6Colour(ButtonFace());
+}
+
+void TForm1::N1Click() { ClientDataSet1.Delete(); }
+
+bool TForm1::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (key != Qt::Key_Delete) return false;
+  // One key press deletes one record at most: Ctrl+Delete is the grid's own deletion, which asks
+  // first; Delete alone deletes at once.
+  if (modifiers & Qt::ControlModifier) {
+    if (ClientDataSet1.RecordCount() > 0 && dialogs_.ConfirmOkCancel("Delete record?")) ClientDataSet1.Delete();
+  } else {
+    N1Click();
+  }
+  return true;
+}
+
+// ---- quick-set buttons and date pickers -----------------------------------------------------
+
+void TForm1::SetQuickValue(const std::string& field, const char8_t* value) {
+  ClientDataSet1.Edit();
+  ClientDataSet1.FieldByName(field).SetAsString(Gb(value));
+}
+
+void TForm1::SpeedButton1Click() { SetQuickValue(data::kFieldMarried, u8"是"); }
+void TForm1::SpeedButton2Click() { SetQuickValue(data::kFieldMarried, u8"否"); }
+void TForm1::SpeedButton3Click() { SetQuickValue(data::kFieldSex, u8"男"); }
+void TForm1::SpeedButton4Click() { SetQuickValue(data::kFieldSex, u8"女"); }
+
+void TForm1::SetDateFromPicker(const std::string& field, const QDateEdit* picker) {
+  ClientDataSet1.Edit();
+  ClientDataSet1.FieldByName(field).SetAsString(ToGb(picker->date().toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+void TForm1::DateTimePicker1Chage() { SetDateFromPicker(data::kFieldBirthDate, DateTimePicker1); }
+void TForm1::DateTimePicker2Change() { SetDateFromPicker(data::kFieldSpouseBirthDate, DateTimePicker2); }
+
+void TForm1::SetPickerDate(QDateEdit* picker, const QDate& date) {
+  settingPicker_ = true;
+  picker->setDate(date);
+  settingPicker_ = false;
+}
+
+void TForm1::DBEdit4Change() {
+  SetPickerDate(DateTimePicker1, DateOfText(ClientDataSet1.FieldByName(data::kFieldBirthDate).AsString()));
+  const QDate back = QDate::currentDate().addDays(-kPickerDaysBack);
+  if (DBEdit4->text().isEmpty()) SetPickerDate(DateTimePicker1, back);
+  if (DBEdit5->text().isEmpty()) SetPickerDate(DateTimePicker2, back);
+}
+
+void TForm1::DBEdit5Change() {
+  SetPickerDate(DateTimePicker2, DateOfText(ClientDataSet1.FieldByName(data::kFieldSpouseBirthDate).AsString()));
+}
+
+// ---- the name editor ------------------------------------------------------------------------
+
+void TForm1::DBEdit1Enter() {
+  nameLookupFlag_ = 1;
+  nameLookup_.clear();
+  nameLookupFolded_.clear();
+  ClientDataSet1.Edit();
+  ClientDataSet1.Post();
+  // Reading by row leaves the cursor where it is, so there is nothing to return to afterwards.
+  const auto nameField = ClientDataSet1.FindField(data::kFieldName);
+  const auto count = static_cast<size_t>(ClientDataSet1.RecordCount());
+  for (size_t row = 0; nameField && row < count; ++row) {
+    std::string name = publicfunction::Trim(ClientDataSet1.TextAt(row, *nameField));
+    if (name.empty()) continue;
+    nameLookupFolded_.push_back(publicfunction::LowerCaseAscii(name));
+    nameLookup_.push_back(std::move(name));
+  }
+  DBEdit1Change();
+}
+
+void TForm1::DBEdit1Exit() {
+  nameLookupFlag_ = 0;
+  nameLookup_.clear();
+  nameLookupFolded_.clear();
+}
+
+void TForm1::DBEdit1Change() {
+  Label30->setText(QStringLiteral("记录总数: %1   当前记录: %2")
+                       .arg(ClientDataSet1.RecordCount())
+                       .arg(ClientDataSet1.RecNo()));
+  if (nameLookupFlag_ != 1 || nameLookup_.empty()) return;
+  ListBox2->clear();
+  ListBox3->clear();
+  const std::string typed = publicfunction::LowerCaseAscii(ToGb(DBEdit1->text()));
+  ListBox3->setUpdatesEnabled(false);
+  for (size_t i = 0; i < nameLookup_.size(); ++i)
+    if (publicfunction::ContainsBytes(nameLookupFolded_[i], typed)) app::AppendEntry(ListBox3, nameLookup_[i]);
+  ListBox3->setUpdatesEnabled(true);
+}
+
+void TForm1::DBEdit1KeyUp(int key) {
+  if (key == Qt::Key_Down)
+    ClientDataSet1.Next();
+  else if (key == Qt::Key_Up)
+    ClientDataSet1.Prior();
+}

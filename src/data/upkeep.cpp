@@ -1,0 +1,60 @@
+#include "upkeep.h"
+
+#include "contactschema.h"
+#include "filesystem.h"
+#include "programfiles.h"
+#include "textrules.h"
+
+namespace data {
+
+bool IsEmptyRecord(const RecordStore& store, size_t row) {
+  for (const std::string* name : {&kFieldName, &kFieldPhone, &kFieldRemarks, &kFieldFeedback, &kFieldFollowUp}) {
+    const auto field = store.FindField(*name);
+    if (field && !publicfunction::IsBlank(store.TextAt(row, *field))) return false;
+  }
+  return true;
+}
+
+void PurgeEmptyRecords(RecordStore& store) {
+  ControlsDisabledScope suspended(store);
+  const std::string name = store.FieldByName(kFieldName).AsString();
+  const std::string phone = store.FieldByName(kFieldPhone).AsString();
+  store.First();  // posts an open record, so it is judged like the others
+  store.DeleteRecordsWhere([&store](size_t row) { return IsEmptyRecord(store, row); });
+  store.Locate(kFieldName + ";" + kFieldPhone, {name, phone});
+}
+
+void CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string& programDir) {
+  ControlsDisabledScope suspended(store);
+  const std::string dataFile = InProgramDirectory(programDir, kDataFileName);
+  const std::string scratchFile = InProgramDirectory(programDir, kScratchFileName);
+
+  scratch.Close();
+  if (platform::FileExists(dataFile)) {
+    scratch.LoadFromFile(dataFile);  // only for the data file's structure
+    scratch.EmptyDataSet();
+  } else {
+    // No data file yet (a first start) or it went away while the program ran: the records are
+    // all in memory, and the store's own structure serves.
+    scratch.CreateDataSet(store.FieldDefs());
+  }
+
+  const std::string name = store.FieldByName(kFieldName).AsString();
+  store.First();
+  const int count = store.RecordCount();
+  std::vector<Field> targets;
+  for (size_t f = 0; f < store.FieldCount(); ++f) targets.push_back(scratch.FieldByName(store.FieldName(f)));
+  for (int i = 0; i < count; ++i) {
+    scratch.Append();
+    // Every value travels as text, so a time of day keeps no fraction of a second.
+    for (size_t f = 0; f < targets.size(); ++f) targets[f].SetAsString(store.Fields(f).AsString());
+    store.Next();
+  }
+  scratch.SaveToFile(scratchFile);
+
+  store.LoadFromFile(scratchFile);
+  store.SaveToFile(dataFile);
+  store.Locate(kFieldName, {name});
+}
+
+}  // namespace data

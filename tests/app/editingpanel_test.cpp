@@ -1,0 +1,361 @@
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "contactschema.h"
+#include "dbcontrols.h"
+#include "filesystem.h"
+#include "listentries.h"
+#include "programfiles.h"
+#include "recordstore.h"
+#include "windowfixture.h"
+
+using testsupport::Contact;
+using testsupport::Gb;
+
+namespace {
+
+QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+
+Contact Named(const std::string& name, const std::string& phone = "") {
+  Contact c{{data::kFieldName, name}};
+  if (!phone.empty()) c[data::kFieldPhone] = phone;
+  return c;
+}
+
+class EditingPanel : public testsupport::WindowTest {
+ protected:
+  TForm1& OpenActive() {
+    Open();
+    Form().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    return Form();
+  }
+  data::RecordStore& Store() { return Form().ClientDataSet1; }
+  std::string Text(const std::string& field) { return Store().FieldByName(field).AsString(); }
+  // Field values of every record, in record order.
+  std::vector<std::string> Column(const std::string& field) {
+    std::vector<std::string> values;
+    const size_t f = *Store().FindField(field);
+    for (size_t row = 0; row < static_cast<size_t>(Store().RecordCount()); ++row) values.push_back(Store().TextAt(row, f));
+    return values;
+  }
+  static std::vector<std::string> FileColumn(const std::string& path, const std::string& field) {
+    data::RecordStore store;
+    store.LoadFromFile(path);
+    std::vector<std::string> values;
+    const size_t f = *store.FindField(field);
+    for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) values.push_back(store.TextAt(row, f));
+    return values;
+  }
+  void ClickRow(int row) {
+    const QRect cell = Form().DBGrid1->visualRect(Form().DBGrid1->Model()->index(row, 0));
+    QTest::mouseClick(Form().DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  std::vector<std::string> Lookup() { return app::Entries(Form().ListBox3); }
+};
+
+}  // namespace
+
+TEST_F(EditingPanel, SavePurgesEmptyRecords) {
+  // Records with equal (blank) names keep their stored order, so empty ones can stand anywhere.
+  const Contact empty{{data::kFieldName, ""}, {data::kFieldSex, Gb(u8"男")}, {data::kFieldIntroducer, "x"}};
+  const Contact spaces{{data::kFieldName, "  "}, {data::kFieldAddress, Gb(u8"北京")}};
+  struct Case {
+    const char* what;
+    std::vector<Contact> contacts;
+    int currentRecNo;  // before Save
+    std::vector<std::string> phonesAfter;
+    std::string currentPhoneAfter;
+    int recNoAfter;
+  } cases[] = {
+      {"a run of empty records and an empty last record", {Named("", "1"), empty, empty, empty, Named("", "2"), empty}, 1,
+       {"1", "2"}, "1", 1},
+      {"the current record purged: the last record becomes current", {Named("", "1"), empty, Named("", "2"), empty}, 2,
+       {"1", "2"}, "2", 2},
+      {"a name of spaces with only an address is empty", {spaces, Named("a", "1")}, 2, {"1"}, "1", 1},
+      {"same name and phone: the first of them is current", {Named("a", "7"), Named("a", "7"), empty}, 2, {"7", "7"}, "7", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WithContacts(c.contacts);
+    TForm1& form = Open();
+    Store().SetRecNo(c.currentRecNo);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(Column(data::kFieldPhone), c.phonesAfter);
+    EXPECT_EQ(Text(data::kFieldPhone), c.currentPhoneAfter);
+    EXPECT_EQ(FileColumn(File(data::kDataFileName), data::kFieldPhone), c.phonesAfter);
+    EXPECT_EQ(Store().RecNo(), c.recNoAfter);
+    form_.reset();
+  }
+}
+
+TEST_F(EditingPanel, SaveOnAnEmptyStoreWritesOneEmptyRecord) {
+  TForm1& form = Open();
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(FileColumn(File(data::kDataFileName), data::kFieldName), std::vector<std::string>{""});
+  // The next Save removes it and stores a fresh one.
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(Store().RecordCount(), 1);
+  EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+TEST_F(EditingPanel, FailedSaveKeepsRecordsAndColourAndNamesThePath) {
+  WithContacts({Named(Gb(u8"张三"), "1")});
+  TForm1& form = Open();
+  form.SetPanel6Colour(TForm1::kNotFoundGrey);
+  const std::string unwritable = File("gone/telvo_data.cds");
+  Store().SetFileName(unwritable);
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  const auto errors = dialogs_.Texts("error");
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_NE(errors[0].find(unwritable), std::string::npos);
+  EXPECT_EQ(form.Panel6Colour(), TForm1::kNotFoundGrey);
+  EXPECT_EQ(Store().RecordCount(), 1);
+}
+
+TEST_F(EditingPanel, AddFillsTheDefaultsAndStoresTheRecordOnEnteringTheName) {
+  WithContacts({Named(Gb(u8"张三"), "1")});
+  TForm1& form = OpenActive();
+  form.SetPanel6Colour(TForm1::kNotFoundGrey);
+  form.Edit1->setText(U(u8"一二三四五六七八九十一二三"));  // 26 bytes; "介绍人" holds 20
+  form.Edit3->setText(QStringLiteral(" street "));
+  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+  EXPECT_TRUE(form.DBEdit1->hasFocus());
+  EXPECT_EQ(Store().RecordCount(), 2) << "entering the name editor stored the new record";
+  EXPECT_EQ(Store().GetState(), data::RecordStore::State::Browse);
+  EXPECT_EQ(Text(data::kFieldIntroducer), Gb(u8"一二三四五六七八九十"));
+  EXPECT_EQ(Text(data::kFieldSeniorDirector), "");
+  EXPECT_EQ(Text(data::kFieldAddress), " street ");
+  EXPECT_EQ(form.Panel6Colour(), TForm1::ButtonFace());
+
+  // Left without a name, phone or notes, it is empty and goes at the next Save.
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(Store().RecordCount(), 1);
+}
+
+TEST_F(EditingPanel, DeleteOnAnEmptyStoreShowsTheEnginesMessage) {
+  TForm1& form = Open();
+  form.N1->trigger();
+  EXPECT_EQ(dialogs_.Texts("error"), std::vector<std::string>{"Cannot perform this operation on an empty dataset"});
+  EXPECT_EQ(Store().RecordCount(), 0);
+}
+
+TEST_F(EditingPanel, DeleteWhileInsertingDropsOnlyTheNewRecord) {
+  WithContacts({Named("a", "1"), Named("b", "2")});
+  TForm1& form = Open();
+  Store().Append();
+  form.N1->trigger();
+  EXPECT_EQ(Column(data::kFieldName), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+TEST_F(EditingPanel, DeleteKeysInTheGrid) {
+  WithContacts({Named("a"), Named("b"), Named("c")});
+  TForm1& form = Open();
+  dialogs_.okCancelAnswers = {false, true};
+  QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // asked, cancelled
+  EXPECT_EQ(Store().RecordCount(), 3);
+  QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // asked, confirmed: one record
+  EXPECT_EQ(Column(data::kFieldName), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(dialogs_.Texts("okcancel"), (std::vector<std::string>{"Delete record?", "Delete record?"}));
+  QTest::keyClick(form.DBGrid1, Qt::Key_Delete);  // at once, without a question
+  EXPECT_EQ(Column(data::kFieldName), std::vector<std::string>{"c"});
+  EXPECT_EQ(dialogs_.Texts("okcancel").size(), 2U);
+  // Deleting asks nothing of the disk.
+  EXPECT_EQ(FileColumn(File(data::kDataFileName), data::kFieldName), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(EditingPanel, CloseWritesTheDataFileAndTheScratchFileWithTheSameRecords) {
+  WithContacts({Named(Gb(u8"张三"), "1"), Named(Gb(u8"李四"), "2")});
+  TForm1& form = Open();
+  Store().Last();
+  form.N1->trigger();  // in memory only, until the close
+  Close();
+  const auto names = FileColumn(File(data::kDataFileName), data::kFieldName);
+  EXPECT_EQ(names, std::vector<std::string>{Gb(u8"李四")});
+  EXPECT_EQ(FileColumn(File(data::kScratchFileName), data::kFieldName), names);
+  EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+TEST_F(EditingPanel, CloseWithAnEmptyStoreWritesTheTemplate) {
+  Open();
+  Close();
+  EXPECT_EQ(testsupport::ReadBytes(File(data::kDataFileName)), data::EmptyContactPacket());
+  EXPECT_EQ(testsupport::ReadBytes(File(data::kScratchFileName)), data::EmptyContactPacket());
+  EXPECT_EQ(data::EmptyContactPacket().size(), 605U);
+}
+
+TEST_F(EditingPanel, CloseDropsFractionsOfASecond) {
+  data::RecordStore store;
+  data::CreateContactStore(store);
+  store.Append();
+  store.FieldByName(data::kFieldName).SetAsString("a");
+  store.FieldByName(data::kFieldBirthDate).SetAsString("2001-05-04 10:20:30.500");
+  store.Post();
+  store.SaveToFile(File(data::kDataFileName));
+  store.SetFileName("");
+  Open();
+  Close();
+  EXPECT_EQ(FileColumn(File(data::kDataFileName), data::kFieldBirthDate),
+            std::vector<std::string>{"2001-05-04 10:20:30"});
+}
+
+TEST_F(EditingPanel, CloseRewritesADataFileThatVanished) {
+  WithContacts({Named("a", "1")});
+  Open();
+  QFile::remove(platform::NativePath(File(data::kDataFileName)));
+  Close();
+  EXPECT_TRUE(dialogs_.asked.empty());
+  EXPECT_EQ(FileColumn(File(data::kDataFileName), data::kFieldPhone), std::vector<std::string>{"1"});
+}
+
+TEST_F(EditingPanel, CloseStillSavesWhenTheScratchFileCannotBeWritten) {
+  WithContacts({Named("a", "1")});
+  QDir(platform::NativePath(Dir())).mkdir(QStringLiteral("k.cds"));  // nothing can replace a folder
+  TForm1& form = Open();
+  Store().Edit();
+  Store().FieldByName(data::kFieldPhone).SetAsString("2");
+  Store().Post();
+  form.close();
+  form_.reset();
+  const auto errors = dialogs_.Texts("error");
+  ASSERT_EQ(errors.size(), 1U) << "the failed rewrite is reported";
+  EXPECT_NE(errors[0].find(File(data::kScratchFileName)), std::string::npos) << errors[0];
+  EXPECT_EQ(FileColumn(File(data::kDataFileName), data::kFieldPhone), std::vector<std::string>{"2"});
+}
+
+TEST_F(EditingPanel, QuickSetButtons) {
+  WithContacts({Named("a"), Named("b")});
+  TForm1& form = Open();
+  QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);  // 男
+  QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);  // 是
+  EXPECT_EQ(form.DBEdit2->text(), U(u8"男"));
+  Store().Next();  // the move stores them
+  EXPECT_EQ(Column(data::kFieldSex), (std::vector<std::string>{Gb(u8"男"), ""}));
+  EXPECT_EQ(Column(data::kFieldMarried), (std::vector<std::string>{Gb(u8"是"), ""}));
+  QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+  QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+  Store().First();
+  EXPECT_EQ(Column(data::kFieldSex), (std::vector<std::string>{Gb(u8"男"), Gb(u8"女")}));
+  EXPECT_EQ(Column(data::kFieldMarried), (std::vector<std::string>{Gb(u8"是"), Gb(u8"否")}));
+}
+
+TEST_F(EditingPanel, QuickSetOnAnEmptyStoreStartsARecord) {
+  TForm1& form = Open();
+  QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+  EXPECT_EQ(Store().GetState(), data::RecordStore::State::Insert);
+  EXPECT_EQ(Text(data::kFieldSex), Gb(u8"女"));
+}
+
+TEST_F(EditingPanel, DatePickers) {
+  const QDate back = QDate::currentDate().addDays(-9131);
+  WithContacts({
+      {{data::kFieldName, "a"}, {data::kFieldBirthDate, "1970-01-02"}, {data::kFieldSpouseBirthDate, "1971-03-04"}},
+      {{data::kFieldName, "b"}, {data::kFieldBirthDate, "1970-01-02"}},
+      {{data::kFieldName, "c"}},
+  });
+  TForm1& form = Open();
+  EXPECT_EQ(form.DateTimePicker1->date(), QDate(1970, 1, 2));
+  EXPECT_EQ(form.DateTimePicker2->date(), QDate(1971, 3, 4));
+  // Same birth-date text: only the spouse editor changes, and its picker reads the unset value.
+  Store().Next();
+  EXPECT_EQ(form.DateTimePicker1->date(), QDate(1970, 1, 2));
+  EXPECT_EQ(form.DateTimePicker2->date(), QDate(1899, 12, 30));
+  // No dates at all: both pickers open about 25 years back.
+  Store().Next();
+  EXPECT_EQ(form.DateTimePicker1->date(), back);
+  EXPECT_EQ(form.DateTimePicker2->date(), back);
+  EXPECT_EQ(Store().GetState(), data::RecordStore::State::Browse) << "setting the pickers wrote nothing";
+
+  // The user picks a date: it is written as that day, without a time.
+  form.DateTimePicker1->setDate(QDate(2001, 5, 4));
+  EXPECT_EQ(Text(data::kFieldBirthDate), "2001-05-04");
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("2001-05-04"));
+  form.DateTimePicker2->setDate(QDate(2002, 6, 7));
+  EXPECT_EQ(Text(data::kFieldSpouseBirthDate), "2002-06-07");
+}
+
+TEST_F(EditingPanel, InvalidDateTextIsRefusedAndKeepsTheFocus) {
+  WithContacts({{{data::kFieldName, "a"}, {data::kFieldBirthDate, "1970-01-02"}}, Named("b")});
+  TForm1& form = OpenActive();
+  form.DBEdit4->setFocus();
+  form.DBEdit4->selectAll();
+  testsupport::TypeText(form.DBEdit4, QStringLiteral("1970-13-45"));
+  form.DBEdit7->setFocus();
+  const auto errors = dialogs_.Texts("error");
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_NE(errors[0].find("1970-13-45"), std::string::npos) << errors[0];
+  EXPECT_TRUE(form.DBEdit4->hasFocus());
+  EXPECT_EQ(Text(data::kFieldBirthDate), "1970-01-02");
+  // Moving to another record is refused the same way; nothing is stored.
+  ClickRow(1);
+  EXPECT_EQ(Store().RecNo(), 1);
+  EXPECT_EQ(Store().TextAt(0, *Store().FindField(data::kFieldBirthDate)), "1970-01-02");
+  EXPECT_EQ(dialogs_.Texts("error").size(), 2U);
+}
+
+TEST_F(EditingPanel, NameLookupListsEveryNameContainingTheText) {
+  WithContacts({Named(Gb(u8"张三")), Named(Gb(u8"张三丰")), Named(Gb(u8"李四")), Named("xAbCx"), Named("ABD"),
+                Named(Gb(u8"李四")), Named("  ")});
+  TForm1& form = OpenActive();
+  form.ListBox2->addItem(QStringLiteral("stale"));
+  form.DBEdit1->setFocus();
+  // The lookup holds the trimmed, non-blank names in record order, duplicates included.
+  EXPECT_EQ(form.NameLookup().size(), 6U);
+  form.DBEdit1->selectAll();
+  testsupport::TypeText(form.DBEdit1, U(u8"张三"));
+  EXPECT_EQ(Lookup(), (std::vector<std::string>{Gb(u8"张三"), Gb(u8"张三丰")}));
+  EXPECT_EQ(form.ListBox2->count(), 0);
+  form.DBEdit1->selectAll();
+  testsupport::TypeText(form.DBEdit1, QStringLiteral("abc"));
+  EXPECT_EQ(Lookup(), std::vector<std::string>{"xAbCx"});
+  form.DBEdit1->selectAll();
+  testsupport::TypeText(form.DBEdit1, U(u8"李"));
+  EXPECT_EQ(Lookup(), (std::vector<std::string>{Gb(u8"李四"), Gb(u8"李四")}));
+  // Leaving the editor ends the lookup; the list keeps what it last showed.
+  form.DBEdit7->setFocus();
+  EXPECT_TRUE(form.NameLookup().empty());
+  EXPECT_EQ(Lookup().size(), 2U);
+}
+
+TEST_F(EditingPanel, EnteringTheNameEditorOnAnEmptyStoreCreatesARecord) {
+  TForm1& form = OpenActive();
+  form.DBEdit1->setFocus();
+  EXPECT_EQ(Store().RecordCount(), 1);
+  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 1   当前记录: 1"));
+}
+
+TEST_F(EditingPanel, ArrowKeysInTheNameEditorBrowseOnRelease) {
+  WithContacts({Named("a"), Named("b"), Named("c")});
+  TForm1& form = OpenActive();
+  form.DBEdit1->setFocus();
+  QTest::keyClick(form.DBEdit1, Qt::Key_Down);
+  EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("b"));
+  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 2"));
+  // A held key repeats; only the final release moves.
+  QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(form.DBEdit1, &repeatedRelease);
+  EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("b"));
+  QTest::keyClick(form.DBEdit1, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("a"));
+  EXPECT_TRUE(form.DBEdit1->hasFocus());
+}
+
+TEST_F(EditingPanel, StatusLineFollowsTheNameEditorText) {
+  WithContacts({Named("a"), Named("a"), Named("b")});
+  TForm1& form = Open();
+  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 1"));
+  Store().Next();  // same name: the editor's text does not change, nor does the line
+  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 1"));
+  Store().Next();
+  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 3"));
+}
