@@ -182,7 +182,9 @@ std::string FormatDateTime(double stored) {
     return ShortestDouble(stored);
   const int64_t total = std::llround(stored);
   const int64_t day = total / kMsPerDay;
-  const int64_t ms = total % kMsPerDay;
+  // Whole seconds, as the date and time text has always shown them: a value that travels as text
+  // (compaction, merge) loses its fraction of a second.
+  const int64_t ms = total % kMsPerDay / 1000 * 1000;
   std::string text = FormatDay(day);
   if (ms != 0) text += " " + FormatTimeOfDay(ms);
   return text;
