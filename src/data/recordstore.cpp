@@ -350,7 +350,7 @@ void RecordStore::GotoBookmark(const Bookmark& bookmark) {
   throw Error(kRecordNotFound);
 }
 
-bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::string>& values) {
+std::vector<size_t> RecordStore::LocateFields(std::string_view fieldList, size_t valueCount) const {
   CheckActive();
   std::vector<size_t> fields;
   size_t start = 0;
@@ -360,10 +360,13 @@ bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::stri
     fields.push_back(FieldIndex(publicfunction::Trim(fieldList.substr(start, end - start))));
     start = end + 1;
   }
-  if (values.size() != fields.size())
+  if (valueCount != fields.size())
     throw Error(Gb(u8"查找的字段数与值的个数不一致"));
-  CheckBrowseMode();
+  return fields;
+}
 
+std::optional<size_t> RecordStore::FindRow(const std::vector<size_t>& fields,
+                                           const std::vector<std::string>& values) const {
   auto matches = [&](size_t row) {
     for (size_t k = 0; k < fields.size(); ++k) {
       const size_t f = fields[k];
@@ -388,13 +391,21 @@ bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::stri
     for (to = from; to < rows_.size() && KeyOf(rows_[to]) == key; ++to) {
     }
   }
-  for (size_t row = from; row < to; ++row) {
-    if (matches(row)) {
-      MoveTo(row);
-      return true;
-    }
-  }
-  return false;
+  for (size_t row = from; row < to; ++row)
+    if (matches(row)) return row;
+  return std::nullopt;
+}
+
+bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::string>& values) {
+  const std::vector<size_t> fields = LocateFields(fieldList, values.size());
+  CheckBrowseMode();
+  const auto row = FindRow(fields, values);
+  if (row) MoveTo(*row);
+  return row.has_value();
+}
+
+std::optional<size_t> RecordStore::FindRecord(std::string_view fieldList, const std::vector<std::string>& values) const {
+  return FindRow(LocateFields(fieldList, values.size()), values);
 }
 
 // --- Editing ---

@@ -140,6 +140,8 @@ class RecordStore {
   // equality of the text forms, an unset value equal to empty text. The first match in record
   // order becomes current and the result is true; otherwise the cursor stays.
   bool Locate(std::string_view fields, const std::vector<std::string>& values);
+  // The row Locate would move to, found without moving the cursor or posting anything.
+  std::optional<size_t> FindRecord(std::string_view fields, const std::vector<std::string>& values) const;
 
   // The text of a field of a posted record (0-based row), without moving the cursor.
   std::string TextAt(size_t row, size_t field) const;
@@ -170,6 +172,8 @@ class RecordStore {
   friend class Field;
 
   void CheckActive() const;
+  std::vector<size_t> LocateFields(std::string_view fieldList, size_t valueCount) const;
+  std::optional<size_t> FindRow(const std::vector<size_t>& fields, const std::vector<std::string>& values) const;
   size_t FieldIndex(std::string_view name) const;
   const std::string* CurrentRow() const;
   std::string FieldText(size_t field) const;
