@@ -100,6 +100,10 @@ void TForm1::BitBtn2Click() {
 void TForm1::N1Click() { ClientDataSet1.Delete(); }
 
 bool TForm1::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_F5) {
+    F51Click();
+    return false;  // the grid still sees the key
+  }
   if (key != Qt::Key_Delete) return false;
   // One key press deletes one record at most: Ctrl+Delete is the grid's own deletion, which asks
   // first; Delete alone deletes at once.

@@ -1,6 +1,8 @@
 #include "listentries.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <algorithm>
 
 #include "gbtext.h"
 
@@ -23,6 +25,13 @@ std::string EntryBytes(const QListWidgetItem* item) {
   return std::string(raw.constData(), static_cast<size_t>(raw.size()));
 }
 
+std::string EntryBytes(const QModelIndex& index) {
+  const QVariant bytes = index.data(kBytesRole);
+  if (!bytes.isValid()) return publicfunction::ToGb(index.data(Qt::DisplayRole).toString());
+  const QByteArray raw = bytes.toByteArray();
+  return std::string(raw.constData(), static_cast<size_t>(raw.size()));
+}
+
 std::vector<std::string> Entries(const QListWidget* box) {
   std::vector<std::string> entries;
   entries.reserve(static_cast<size_t>(box->count()));
@@ -35,6 +44,21 @@ void SetEntries(QListWidget* box, const std::vector<std::string>& entries) {
   box->clear();
   for (const std::string& entry : entries) AppendEntry(box, entry);
   box->setUpdatesEnabled(true);
+}
+
+}  // namespace app
+
+namespace app {
+
+void FitHorizontalExtent(QListWidget* box) {
+  const QFontMetrics metrics(box->font());
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box->item(i)->text()));
+  // A list view scrolls as far as its widest item; giving every item that width sets the extent.
+  for (int i = 0; i < box->count(); ++i) {
+    QListWidgetItem* item = box->item(i);
+    item->setSizeHint(QSize(widest + 25, metrics.height()));
+  }
 }
 
 }  // namespace app

@@ -7,12 +7,17 @@
 
 class QListWidget;
 class QListWidgetItem;
+class QModelIndex;
 
 namespace app {
 
 void AppendEntry(QListWidget* box, const std::string& bytes);
 std::string EntryBytes(const QListWidgetItem* item);
+std::string EntryBytes(const QModelIndex& index);
 std::vector<std::string> Entries(const QListWidget* box);
 void SetEntries(QListWidget* box, const std::vector<std::string>& entries);
+
+// Lets the box scroll sideways as far as its widest entry plus 25 pixels.
+void FitHorizontalExtent(QListWidget* box);
 
 }  // namespace app

@@ -37,6 +37,7 @@
 #include "programfiles.h"
 #include "publicfunction.h"
 #include "tform2.h"
+#include "worklistbox.h"
 
 #ifndef RIVAVARU_HOME_PAGE
 #define RIVAVARU_HOME_PAGE "https://github.com/rivavaru/rivavaru"
@@ -189,8 +190,11 @@ void TForm1::BuildDatabasePage() {
   Panel1->setFixedWidth(94);
   BuildSearchPanel();
 
-  ListBox4 = Named(new QListWidget(TabSheet2), "ListBox4");
-  ListBox4->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto* workingList = Named(new app::WorkingListBox(TabSheet2), "ListBox4");
+  workingList->onDrop = [this](const QPoint& point) { Guard([&] { ListBox4DragDrop(point); }); };
+  ListBox4 = workingList;
+  ListBox4->setItemDelegate(new app::GreyDisplayDelegate(
+      [this] { return GreyDisplay(); }, [this](const std::string& name) { return HasRecordNamed(name); }, ListBox4));
   SetBase(ListBox4, kSkyBlue);
   PopupMenu2 = Named(new QMenu(ListBox4), "PopupMenu2");
   N4 = Named(PopupMenu2->addAction(U(u8"删除姓名")), "N4");
@@ -468,6 +472,48 @@ void TForm1::WireHandlers() {
   });
   MaskEdit1->installEventFilter(this);
   WireEditingPanel();
+  WireLists();
+  WireIntroducerTree();
+}
+
+void TForm1::WireLists() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+  };
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+    if (programmaticSelection_ == 0) Guard([this] { ListBox1Click(); });
+  });
+  connect(ListBox4, &QListWidget::itemSelectionChanged, this, [this] {
+    if (programmaticSelection_ == 0) Guard([this] { ListBox4Click(); });
+  });
+  on(N6, &QAction::triggered, &TForm1::N6Click);
+  on(BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
+  on(N5, &QAction::triggered, &TForm1::N5Click);
+  on(BitBtn7, &QPushButton::clicked, &TForm1::BitBtn7Click);
+  on(N7, &QAction::triggered, &TForm1::N7Click);
+  on(N10, &QAction::triggered, &TForm1::N10Click);
+  on(N4, &QAction::triggered, &TForm1::N4Click);
+  on(F51, &QAction::triggered, &TForm1::F51Click);
+  on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
+  ListBox1->installEventFilter(this);
+  ListBox4->installEventFilter(this);
+}
+
+bool TForm1::DispatchListEvent(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyRelease) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == ListBox1) Guard([&] { ListBox1KeyUp(key); });
+    if (watched == ListBox4) Guard([&] { ListBox4KeyUp(key); });
+    if (watched == ListBox2) Guard([&] { ListBox2KeyUp(key); });
+    if (watched == ListBox3) Guard([&] { ListBox3KeyUp(key); });
+  }
+  if (watched == ListBox1 && type == QEvent::FocusIn) Guard([this] { ListBox1Enter(); });
+  if (type == QEvent::MouseButtonDblClick) {
+    if (watched == DBEdit18) Guard([this] { DBEdit18DblClick(); });
+    if (watched == DBEdit19) Guard([this] { DBEdit19DblClick(); });
+  }
+  return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -495,6 +541,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     Guard([&] { taken = DBGrid1KeyDown(keyEvent->key(), keyEvent->modifiers()); });
     if (taken) return true;
   }
+  if (DispatchListEvent(watched, event)) return true;
   return QWidget::eventFilter(watched, event);
 }
 
@@ -547,6 +594,8 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
+  RestoreWorkingList();
+  RestoreLibraryMark();
   const std::string currentName = options_->ReadString(data::kOptionsSection, data::kCurrentNameKey, "");
   if (!currentName.empty()) ClientDataSet1.Locate(data::kFieldName, {currentName});
   RunGateAtStartup();
@@ -582,10 +631,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::FormDestroy() {
-  if (!publicfunction::IsBlank(WorkingListFile)) {
-    options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile);
-    options_->WriteString(data::kOptionsSection, data::kCurrentNameKey, ToGb(DBEdit1->text()));
-  }
+  SaveWorkingListAtShutdown();
   passwordLines_.clear();
   nameLookup_.clear();
 }

@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDate;
+class QPoint;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -199,6 +200,52 @@ class TForm1 : public QWidget {
   // While the name editor has the focus: the trimmed names of all records.
   const std::vector<std::string>& NameLookup() const { return nameLookup_; }
 
+  // ---- list library and working list
+  void RefreshListLibrary();
+  void RestoreWorkingList();   // start-up, before the search history
+  void RestoreLibraryMark();   // start-up, after the search history
+  void SaveWorkingListAtShutdown();
+  void ListBox1Click();
+  void ListBox1Enter();
+  void ListBox1KeyUp(int key);
+  void N6Click();  // change list
+  void BitBtn6Click() { N6Click(); }
+  void N5Click();  // save list as
+  void BitBtn7Click() { N5Click(); }
+  void N7Click();   // append list
+  void N10Click();  // clear
+  // The working list's entries as bytes, its name (the list box's tooltip), and its file.
+  std::vector<std::string> WorkingList() const;
+  void SetWorkingList(const std::vector<std::string>& entries);
+  std::string WorkingListName() const;
+  void SetWorkingListName(const std::string& name);
+  // Appends a name to the working list unless it is there in any letter case.
+  void AddToWorkingList(const std::string& name);
+
+  // ---- working list interactions
+  void F51Click();
+  void N4Click();
+  void ListBox4KeyUp(int key);
+  void ListBox4DragDrop(const QPoint& point);
+  void ListBox4Click();
+  void CheckBox1Click();
+  bool GreyDisplay() const;
+  // Whether a record bears this name; looked up without moving the current record.
+  bool HasRecordNamed(const std::string& name) const;
+
+  // ---- introducer tree
+  void FillIntroducerTree();
+  void DBGrid1CellClick();
+  void DBGrid1ColumnMoved();
+  void ListBox2Click();
+  void ListBox3Click();
+  void ListBox2DblClick();
+  void ListBox3DblClick();
+  void ListBox2KeyUp(int key);
+  void ListBox3KeyUp(int key);
+  void DBEdit18DblClick();
+  void DBEdit19DblClick();
+
   // ---- web buttons
   void BitBtn8Click();
   void BitBtn14Click();
@@ -226,6 +273,24 @@ class TForm1 : public QWidget {
   bool ReadPasswordFile();
   void ShowError(const std::string& message);
   void WireEditingPanel();
+  void WireLists();
+  void WireIntroducerTree();
+  std::string ListPath(const std::string& listName) const;  // in the list library, with ".txt"
+  std::string ListLibraryDir() const;
+  void ReadIntoWorkingList(const std::string& path);
+  void WriteWorkingList(const std::string& path) const;
+  bool DispatchListEvent(QObject* watched, QEvent* event);
+  // Selection changes made by the program, not the user, run no click handler.
+  int programmaticSelection_ = 0;
+  struct ProgramSelects {
+    explicit ProgramSelects(TForm1& form) : form_(form) { ++form_.programmaticSelection_; }
+    ~ProgramSelects() { --form_.programmaticSelection_; }
+    ProgramSelects(const ProgramSelects&) = delete;
+    ProgramSelects& operator=(const ProgramSelects&) = delete;
+    TForm1& form_;
+  };
+  std::string saveDialogFileName_;  // what the save dialog shows next time
+  std::string startupListFileName_;  // the file name start-up looked for in the library
   void SetQuickValue(const std::string& field, const char8_t* value);
   void SetDateFromPicker(const std::string& field, const QDateEdit* picker);
   void SetPickerDate(QDateEdit* picker, const QDate& date);

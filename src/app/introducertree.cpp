@@ -1,0 +1,123 @@
+// The introducer tree: the two lists between the grid and the editing panel.
+
+#include "introducertree.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "contactschema.h"
+#include "dbcontrols.h"
+#include "gbtext.h"
+#include "listentries.h"
+#include "publicfunction.h"
+#include "tform1.h"
+
+using publicfunction::LowerCaseAscii;
+using publicfunction::Trim;
+
+namespace app {
+
+std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std::string& name) {
+  std::vector<std::string> names;
+  const auto nameField = store.FindField(data::kFieldName);
+  const auto introducerField = store.FindField(data::kFieldIntroducer);
+  if (!nameField || !introducerField) return names;
+  const std::string person = LowerCaseAscii(name);
+  for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
+    const std::string introducer = LowerCaseAscii(Trim(store.TextAt(row, *introducerField)));
+    if (publicfunction::ContainsBytes(person, introducer)) names.push_back(Trim(store.TextAt(row, *nameField)));
+  }
+  return names;
+}
+
+}  // namespace app
+
+void TForm1::WireIntroducerTree() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+  };
+  on(DBGrid1, &app::DBGrid::cellClicked, &TForm1::DBGrid1CellClick);
+  on(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, &TForm1::DBGrid1ColumnMoved);
+  connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
+    if (programmaticSelection_ == 0) Guard([this] { ListBox2Click(); });
+  });
+  connect(ListBox3, &QListWidget::itemSelectionChanged, this, [this] {
+    if (programmaticSelection_ == 0) Guard([this] { ListBox3Click(); });
+  });
+  on(ListBox2, &QListWidget::itemDoubleClicked, &TForm1::ListBox2DblClick);
+  on(ListBox3, &QListWidget::itemDoubleClicked, &TForm1::ListBox3DblClick);
+  for (QObject* watched : {static_cast<QObject*>(ListBox2), static_cast<QObject*>(ListBox3),
+                           static_cast<QObject*>(DBEdit18), static_cast<QObject*>(DBEdit19)})
+    watched->installEventFilter(this);
+}
+
+void TForm1::FillIntroducerTree() {
+  ProgramSelects bySelf(*this);
+  ListBox2->clear();
+  ListBox3->clear();
+  const std::string name = Trim(ClientDataSet1.FieldByName(data::kFieldName).AsString());
+  const std::string introducer = Trim(ClientDataSet1.FieldByName(data::kFieldIntroducer).AsString());
+  data::ControlsDisabledScope suspended(ClientDataSet1);
+  ClientDataSet1.First();  // posts a pending change before the scan
+  app::SetEntries(ListBox2, app::IntroducedBy(ClientDataSet1, name));
+  // Trimmed values may not find the record again; the scan then ends on the last record.
+  if (!ClientDataSet1.Locate(data::kFieldName + ";" + data::kFieldIntroducer, {name, introducer}))
+    ClientDataSet1.Last();
+}
+
+void TForm1::DBGrid1CellClick() {
+  SetPanel6Colour(ButtonFace());
+  FillIntroducerTree();
+}
+
+void TForm1::DBGrid1ColumnMoved() { FillIntroducerTree(); }
+
+void TForm1::ListBox2Click() {
+  {
+    ProgramSelects bySelf(*this);
+    ListBox3->clear();
+  }
+  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
+  const std::string clicked = selected.isEmpty() ? std::string() : Trim(app::EntryBytes(selected.front()));
+  const std::string remembered = ClientDataSet1.FieldByName(data::kFieldName).AsString();
+  {
+    data::ControlsDisabledScope suspended(ClientDataSet1);
+    ClientDataSet1.First();
+    ProgramSelects bySelf(*this);
+    app::SetEntries(ListBox3, app::IntroducedBy(ClientDataSet1, clicked));
+    if (!ClientDataSet1.Locate(data::kFieldName, {remembered})) ClientDataSet1.Last();
+  }
+  SetPanel6Colour(ButtonFace());
+}
+
+void TForm1::ListBox3Click() { SetPanel6Colour(ButtonFace()); }
+
+void TForm1::ListBox2DblClick() {
+  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
+  if (!selected.isEmpty()) ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(selected.front())});
+}
+
+void TForm1::ListBox3DblClick() {
+  const QList<QListWidgetItem*> selected = ListBox3->selectedItems();
+  if (!selected.isEmpty()) ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(selected.front())});
+}
+
+void TForm1::ListBox2KeyUp(int key) {
+  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
+  if (key == Qt::Key_F5 && !selected.isEmpty()) AddToWorkingList(app::EntryBytes(selected.front()));
+}
+
+void TForm1::ListBox3KeyUp(int key) {
+  const QList<QListWidgetItem*> selected = ListBox3->selectedItems();
+  if (key == Qt::Key_F5 && !selected.isEmpty()) AddToWorkingList(app::EntryBytes(selected.front()));
+}
+
+void TForm1::DBEdit18DblClick() {
+  ClientDataSet1.Locate(data::kFieldName, {publicfunction::ToGb(DBEdit18->text())});
+}
+
+void TForm1::DBEdit19DblClick() {
+  // The introducer's text, not the group leader's: the first record led by the introducer.
+  ClientDataSet1.Locate(data::kFieldSeniorDirector, {publicfunction::ToGb(DBEdit18->text())});
+}
