@@ -474,6 +474,7 @@ void TForm1::WireHandlers() {
   WireEditingPanel();
   WireLists();
   WireIntroducerTree();
+  WireSearch();
 }
 
 void TForm1::WireLists() {
@@ -509,6 +510,12 @@ bool TForm1::DispatchListEvent(QObject* watched, QEvent* event) {
     if (watched == ListBox3) Guard([&] { ListBox3KeyUp(key); });
   }
   if (watched == ListBox1 && type == QEvent::FocusIn) Guard([this] { ListBox1Enter(); });
+  if (watched == ComboBox2->lineEdit() && type == QEvent::KeyPress) {
+    bool taken = false;
+    Guard([&] { taken = ComboBox2KeyPress(static_cast<QKeyEvent*>(event)->key()); });
+    if (taken) return true;
+  }
+  if (watched == ComboBox1->lineEdit() && type == QEvent::MouseButtonDblClick) Guard([this] { ComboBox1DblClick(); });
   if (type == QEvent::MouseButtonDblClick) {
     if (watched == DBEdit18) Guard([this] { DBEdit18DblClick(); });
     if (watched == DBEdit19) Guard([this] { DBEdit19DblClick(); });
@@ -595,6 +602,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
   RestoreWorkingList();
+  LoadSearchHistory();
   RestoreLibraryMark();
   const std::string currentName = options_->ReadString(data::kOptionsSection, data::kCurrentNameKey, "");
   if (!currentName.empty()) ClientDataSet1.Locate(data::kFieldName, {currentName});

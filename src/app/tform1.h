@@ -246,6 +246,25 @@ class TForm1 : public QWidget {
   void DBEdit18DblClick();
   void DBEdit19DblClick();
 
+  // ---- search and refine
+  void BitBtn3Click();  // search
+  void BitBtn4Click();  // refine
+  void BitBtn9Click();  // return
+  void BitBtn10Click();
+  void BitBtn11Click();
+  void BitBtn12Click();
+  void BitBtn13Click();
+  void N2Click();  // pin
+  void N3Click();  // go to the pinned person
+  void ComboBox1DblClick();
+  // A key typed in the search box; true when it was taken (Enter searches).
+  bool ComboBox2KeyPress(int key);
+  void LoadSearchHistory();
+  void SaveSearchHistory();
+  std::vector<std::string> SearchHistory() const;
+  const std::string& SavedListText() const { return savedListText_; }
+  const std::string& PinnedName() const { return pinnedName_; }
+
   // ---- web buttons
   void BitBtn8Click();
   void BitBtn14Click();
@@ -290,6 +309,11 @@ class TForm1 : public QWidget {
     TForm1& form_;
   };
   std::string saveDialogFileName_;  // what the save dialog shows next time
+  void WireSearch();
+  void RunSearch(bool refine);
+  void LevelSearch(const char* letter);
+  std::string savedListText_;
+  std::string pinnedName_;
   std::string startupListFileName_;  // the file name start-up looked for in the library
   void SetQuickValue(const std::string& field, const char8_t* value);
   void SetDateFromPicker(const std::string& field, const QDateEdit* picker);

@@ -239,6 +239,15 @@ std::string RecordStore::TextAt(size_t row, size_t field) const {
   return ValueToText(fields_[field], Row::Value(r, field));
 }
 
+void RecordStore::AppendTextAt(size_t row, size_t field, std::string& out) const {
+  const std::string& r = rows_.at(row);
+  if (field >= fields_.size() || !Row::IsSet(r, field)) return;
+  if (IsTextType(fields_[field].type))
+    out += Row::Value(r, field);
+  else
+    out += ValueToText(fields_[field], Row::Value(r, field));
+}
+
 bool RecordStore::IsSetAt(size_t row, size_t field) const {
   return field < fields_.size() && Row::IsSet(rows_.at(row), field);
 }

@@ -146,6 +146,8 @@ class RecordStore {
   // The text of a field of a posted record (0-based row), without moving the cursor.
   std::string TextAt(size_t row, size_t field) const;
   bool IsSetAt(size_t row, size_t field) const;
+  // Appends that text to out; a scan that builds text from many fields avoids a copy per value.
+  void AppendTextAt(size_t row, size_t field, std::string& out) const;
 
   // --- Editing ---
   void Append();

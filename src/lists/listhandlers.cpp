@@ -80,6 +80,7 @@ void TForm1::RestoreLibraryMark() {
 
 void TForm1::SaveWorkingListAtShutdown() {
   lists::WriteListFile(data::InProgramDirectory(programDir_, data::kCurrentListCopyFileName), WorkingList());
+  SaveSearchHistory();
   if (IsBlank(WorkingListFile)) return;
   options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile);
   options_->WriteString(data::kOptionsSection, data::kCurrentNameKey, publicfunction::ToGb(DBEdit1->text()));

@@ -1,0 +1,141 @@
+// The search panel's handlers: search, refine, return, the level buttons, pin, and the history.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "contactschema.h"
+#include "dialogs.h"
+#include "filesystem.h"
+#include "gbtext.h"
+#include "listentries.h"
+#include "listfile.h"
+#include "programfiles.h"
+#include "publicfunction.h"
+#include "search.h"
+#include "tform1.h"
+
+using publicfunction::Gb;
+using publicfunction::ToGb;
+using publicfunction::ToQString;
+
+void TForm1::WireSearch() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+  };
+  on(BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
+  on(BitBtn4, &QPushButton::clicked, &TForm1::BitBtn4Click);
+  on(BitBtn9, &QPushButton::clicked, &TForm1::BitBtn9Click);
+  on(BitBtn10, &QPushButton::clicked, &TForm1::BitBtn10Click);
+  on(BitBtn11, &QPushButton::clicked, &TForm1::BitBtn11Click);
+  on(BitBtn12, &QPushButton::clicked, &TForm1::BitBtn12Click);
+  on(BitBtn13, &QPushButton::clicked, &TForm1::BitBtn13Click);
+  on(N2, &QAction::triggered, &TForm1::N2Click);
+  on(N3, &QAction::triggered, &TForm1::N3Click);
+  ComboBox1->lineEdit()->installEventFilter(this);
+  ComboBox2->lineEdit()->installEventFilter(this);
+}
+
+std::vector<std::string> TForm1::SearchHistory() const {
+  std::vector<std::string> history;
+  for (int i = 0; i < ComboBox2->count(); ++i) history.push_back(ToGb(ComboBox2->itemText(i)));
+  return history;
+}
+
+void TForm1::LoadSearchHistory() {
+  const std::string path = data::InProgramDirectory(programDir_, data::kSearchHistoryFileName);
+  // A missing history is an empty one; the first shutdown writes the file.
+  if (!platform::FileExists(path)) return;
+  for (const std::string& entry : lists::ReadListFile(path)) ComboBox2->addItem(ToQString(entry));
+}
+
+void TForm1::SaveSearchHistory() {
+  lists::WriteListFile(data::InProgramDirectory(programDir_, data::kSearchHistoryFileName),
+                       search::HistoryToSave(SearchHistory()));
+}
+
+void TForm1::RunSearch(bool refine) {
+  const std::vector<std::string> before = WorkingList();
+  if (refine && before.empty()) return;
+  if (!before.empty()) savedListText_ = lists::FormatListText(before);
+  SetPanel6Colour(ButtonFace());
+
+  const std::string typed = ToGb(ComboBox2->currentText());
+  std::vector<std::string> history = SearchHistory();
+  if (search::AddToHistory(history, typed)) {
+    const QString text = ComboBox2->currentText();
+    ComboBox2->insertItem(0, text);
+    ComboBox2->setCurrentText(text);  // inserting must not change what the box shows
+  }
+  const std::string choice = ToGb(ComboBox1->currentText());
+
+  data::ControlsDisabledScope suspended(ClientDataSet1);
+  const std::string name = ClientDataSet1.FieldByName(data::kFieldName).AsString();
+  const std::string introducer = ClientDataSet1.FieldByName(data::kFieldIntroducer).AsString();
+  if (!WorkingListFile.empty()) WriteWorkingList(WorkingListFile);
+  // The results list's file is emptied before the working list is, so a file that cannot be
+  // written leaves the working list as it was, still bound to its own file.
+  const std::string results = data::InListLibrary(programDir_, data::kSearchResultsFileName);
+  lists::WriteListFile(results, {});
+  SetWorkingList({});
+  WorkingListFile = results;
+  SetWorkingListName(Gb(u8"搜索结果"));
+
+  const std::string checked = search::CheckedFieldChoice(ClientDataSet1, choice);
+  if (checked != choice) ComboBox1->setCurrentText(ToQString(checked));
+  ClientDataSet1.First();  // posts a pending change before the scan
+  std::vector<std::string> found =
+      search::MatchingNames(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
+  if (refine && found.empty()) {
+    dialogs_.ShowMessage(Gb(u8"找到不匹配的记录!!"));
+    found = lists::ParseListText(savedListText_);
+  }
+  SetWorkingList(found);
+
+  RefreshListLibrary();
+  if (refine) SetPanel6Colour(ButtonFace());
+  if (!ClientDataSet1.Locate(data::kFieldName + ";" + data::kFieldIntroducer, {name, introducer}))
+    ClientDataSet1.Last();
+  if (ListBox4->count() > 0) {
+    {
+      ProgramSelects bySelf(*this);
+      ListBox4->setCurrentRow(0);
+    }
+    ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(ListBox4->item(0))});
+  }
+  FillIntroducerTree();
+  SetPanel6Colour(ButtonFace());
+}
+
+void TForm1::BitBtn3Click() { RunSearch(false); }
+
+void TForm1::BitBtn4Click() { RunSearch(true); }
+
+void TForm1::BitBtn9Click() {
+  if (!savedListText_.empty()) SetWorkingList(lists::ParseListText(savedListText_));
+}
+
+void TForm1::LevelSearch(const char* letter) {
+  ComboBox1->setCurrentText(QStringLiteral("关系"));
+  ComboBox2->setCurrentText(QString::fromLatin1(letter));
+  BitBtn3Click();
+}
+
+void TForm1::BitBtn10Click() { LevelSearch("A"); }
+void TForm1::BitBtn11Click() { LevelSearch("B"); }
+void TForm1::BitBtn12Click() { LevelSearch("C"); }
+void TForm1::BitBtn13Click() { LevelSearch("D"); }
+
+void TForm1::N2Click() { pinnedName_ = ClientDataSet1.FieldByName(data::kFieldName).AsString(); }
+
+void TForm1::N3Click() { ClientDataSet1.Locate(data::kFieldName, {pinnedName_}); }
+
+void TForm1::ComboBox1DblClick() { ComboBox1->setCurrentText(QStringLiteral("姓名")); }
+
+bool TForm1::ComboBox2KeyPress(int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  BitBtn3Click();
+  return true;
+}
