@@ -131,6 +131,14 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
     move(screen->availableGeometry().center() - rect().center());
 
   Form2 = new TForm2(this);
+  Form2->Generate = [this] {
+    bool written = false;
+    Guard([&] {
+      GeneratePrintSheet();
+      written = true;
+    });
+    return written;
+  };
   FormCreate();
 }
 
@@ -475,6 +483,8 @@ void TForm1::WireHandlers() {
   WireLists();
   WireIntroducerTree();
   WireSearch();
+  connect(N11, &QAction::triggered, this, [this] { Guard([this] { N11Click(); }); });
+  connect(BitBtn5, &QPushButton::clicked, this, [this] { Guard([this] { BitBtn5Click(); }); });
 }
 
 void TForm1::WireLists() {

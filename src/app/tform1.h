@@ -265,6 +265,11 @@ class TForm1 : public QWidget {
   const std::string& SavedListText() const { return savedListText_; }
   const std::string& PinnedName() const { return pinnedName_; }
 
+  // ---- print sheet and merge
+  void N11Click();
+  void GeneratePrintSheet();
+  void BitBtn5Click();
+
   // ---- web buttons
   void BitBtn8Click();
   void BitBtn14Click();

@@ -541,6 +541,48 @@ size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& do
   return deleted;
 }
 
+void RecordStore::InsertRecordsFrom(const RecordStore& source) {
+  CheckActive();
+  CheckBrowseMode();
+  if (source.fields_.size() != fields_.size()) throw Error(Gb(u8"两个数据集的字段不同"));
+  if (source.rows_.empty()) return;
+  const uint64_t currentId = rows_.empty() ? 0 : ids_[current_];
+  std::vector<std::pair<std::string, uint64_t>> added;
+  added.reserve(source.rows_.size());
+  for (const std::string& row : source.rows_) added.emplace_back(row, nextId_++);
+  if (indexField_)
+    std::stable_sort(added.begin(), added.end(),
+                     [&](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });
+  std::vector<std::string> rows;
+  std::vector<uint64_t> ids;
+  rows.reserve(rows_.size() + added.size());
+  ids.reserve(rows.capacity());
+  size_t i = 0;
+  for (auto& [row, id] : added) {
+    // Existing records with an equal key stay in front, as they would for one insertion at a time.
+    while (i < rows_.size() && (!indexField_ || !(KeyOf(row) < KeyOf(rows_[i])))) {
+      rows.push_back(std::move(rows_[i]));
+      ids.push_back(ids_[i]);
+      ++i;
+    }
+    rows.push_back(std::move(row));
+    ids.push_back(id);
+  }
+  for (; i < rows_.size(); ++i) {
+    rows.push_back(std::move(rows_[i]));
+    ids.push_back(ids_[i]);
+  }
+  rows_ = std::move(rows);
+  ids_ = std::move(ids);
+  if (currentId != 0)
+    current_ = static_cast<size_t>(std::find(ids_.begin(), ids_.end(), currentId) - ids_.begin());
+  else
+    current_ = 0;
+  bof_ = eof_ = false;
+  unsaved_ = true;
+  NotifyDataSetChanged();
+}
+
 // --- Controls ---
 
 void RecordStore::DisableControls() { ++disableCount_; }

@@ -159,6 +159,10 @@ class RecordStore {
   // posted or cancelled first). The cursor ends on the last record, where a scan that deleted as
   // it went would have left it. Returns how many were deleted.
   size_t DeleteRecordsWhere(const std::function<bool(size_t row)>& doomed);
+  // Adds every posted record of source, which must have the same fields, as if each had been
+  // appended and posted in source's order: in key order, after the records already there with
+  // the same key. One pass, however many there are. The current record stays current.
+  void InsertRecordsFrom(const RecordStore& source);
 
   // --- Controls ---
   void DisableControls();

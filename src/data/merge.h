@@ -1,0 +1,19 @@
+#pragma once
+// Merging the data files of the update folder into the record store.
+
+#include <string>
+
+#include "recordstore.h"
+
+namespace data {
+
+// Every entry of the update folder that is not a plain subdirectory is read as a data file, in
+// listing order, through scratch. Each of its records is matched by "姓名" and "介绍人" (exact
+// text) against the store, records added earlier in the merge included; a match has every field
+// of the update file overwritten with the update record's text, anything else is added. Fields
+// travel as text, one post per field. The first record is current afterwards. Nothing is written
+// to disk. A file that cannot be read, or a field the store lacks, stops the merge with the
+// store's error; what was merged before it stays.
+void MergeUpdateFolder(RecordStore& store, RecordStore& scratch, const std::string& programDir);
+
+}  // namespace data

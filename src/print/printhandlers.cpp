@@ -1,0 +1,34 @@
+// The print sheet and the merge from the update folder, as the main window starts them.
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "contactschema.h"
+#include "dialogs.h"
+#include "filesystem.h"
+#include "merge.h"
+#include "printsheet.h"
+#include "programfiles.h"
+#include "publicfunction.h"
+#include "tform1.h"
+#include "tform2.h"
+
+using publicfunction::Gb;
+
+void TForm1::N11Click() { Form2->exec(); }
+
+void TForm1::GeneratePrintSheet() {
+  // The sheet is read by row, so the current record never moves; a pending edit is stored first,
+  // as the locating of each name always did.
+  ClientDataSet1.CheckBrowseMode();
+  const std::string sheet = print::PrintSheet(ClientDataSet1, WorkingList(), Form2->Ticked());
+  const std::string path = data::InProgramDirectory(programDir_, data::kPrintSheetFileName);
+  platform::WriteFileAtomic(path, sheet);
+  if (platform::FileExists(path)) dialogs_.ShellOpen(path);
+}
+
+void TForm1::BitBtn5Click() {
+  if (!dialogs_.AskYesNo(Gb(u8"请确定[更新数据]目录中的数据是最新的(Y/N)?"), Gb(u8"提示!"))) return;
+  data::MergeUpdateFolder(ClientDataSet1, ClientDataSet2, programDir_);
+}
