@@ -359,58 +359,11 @@ void RecordStore::GotoBookmark(const Bookmark& bookmark) {
   throw Error(kRecordNotFound);
 }
 
-std::vector<size_t> RecordStore::LocateFields(std::string_view fieldList, size_t valueCount) const {
+RecordStore::FieldList RecordStore::LocateFields(std::string_view fieldList, size_t valueCount) const {
   CheckActive();
-  std::vector<size_t> fields;
-  size_t start = 0;
-  while (start <= fieldList.size()) {
-    size_t end = fieldList.find(';', start);
-    if (end == std::string_view::npos) end = fieldList.size();
-    fields.push_back(FieldIndex(publicfunction::Trim(fieldList.substr(start, end - start))));
-    start = end + 1;
-  }
-  if (valueCount != fields.size())
-    throw Error(Gb(u8"查找的字段数与值的个数不一致"));
-  return fields;
-}
-
-std::optional<size_t> RecordStore::FindRow(const std::vector<size_t>& fields,
-                                           const std::vector<std::string>& values) const {
-  auto matches = [&](size_t row) {
-    for (size_t k = 0; k < fields.size(); ++k) {
-      const size_t f = fields[k];
-      const std::string& r = rows_[row];
-      if (IsTextType(fields_[f].type)) {
-        if (Row::Value(r, f) != values[k]) return false;  // unset reads as empty text
-      } else if (TextAt(row, f) != values[k]) {
-        return false;
-      }
-    }
-    return true;
-  };
-
-  size_t from = 0;
-  size_t to = rows_.size();
-  if (indexField_ && fields[0] == *indexField_) {
-    // The records are in key order: only the run of equal keys can match.
-    const std::string_view key = values[0];
-    const auto lo = std::lower_bound(rows_.begin(), rows_.end(), key,
-                                     [&](const std::string& r, std::string_view k) { return KeyOf(r) < k; });
-    from = static_cast<size_t>(lo - rows_.begin());
-    for (to = from; to < rows_.size() && KeyOf(rows_[to]) == key; ++to) {
-    }
-  }
-  for (size_t row = from; row < to; ++row)
-    if (matches(row)) return row;
-  return std::nullopt;
-}
-
-bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::string>& values) {
-  CheckActive();
-  // Locate runs for every name the grey display paints and every relocation after a scan, so
+  // Locate runs for every relocation after a scan and every name of a printed or drawn list, so
   // resolving the field list allocates nothing.
-  size_t fields[8];
-  size_t fieldCount = 0;
+  FieldList list;
   size_t start = 0;
   while (start <= fieldList.size()) {
     size_t end = fieldList.find(';', start);
@@ -418,17 +371,19 @@ bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::stri
     std::string_view name = fieldList.substr(start, end - start);
     while (!name.empty() && static_cast<unsigned char>(name.front()) <= 0x20) name.remove_prefix(1);
     while (!name.empty() && static_cast<unsigned char>(name.back()) <= 0x20) name.remove_suffix(1);
-    if (fieldCount == std::size(fields)) throw Error(Gb(u8"查找的字段过多"));
-    fields[fieldCount++] = FieldIndex(name);
+    if (list.count == std::size(list.fields)) throw Error(Gb(u8"查找的字段过多"));
+    list.fields[list.count++] = FieldIndex(name);
     start = end + 1;
   }
-  if (values.size() != fieldCount) throw Error(Gb(u8"查找的字段数与值的个数不一致"));
-  CheckBrowseMode();
+  if (valueCount != list.count) throw Error(Gb(u8"查找的字段数与值的个数不一致"));
+  return list;
+}
 
+std::optional<size_t> RecordStore::FindRow(const FieldList& list, const std::vector<std::string>& values) const {
   auto matches = [&](size_t row) {
     const std::string& r = rows_[row];
-    for (size_t k = 0; k < fieldCount; ++k) {
-      const size_t f = fields[k];
+    for (size_t k = 0; k < list.count; ++k) {
+      const size_t f = list.fields[k];
       if (IsTextType(fields_[f].type)) {
         if (Row::Value(r, f) != values[k]) return false;  // unset reads as empty text
       } else if (TextAt(row, f) != values[k]) {
@@ -438,27 +393,31 @@ bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::stri
     return true;
   };
 
-  if (indexField_ && fields[0] == *indexField_) {
+  if (indexField_ && list.fields[0] == *indexField_) {
     // The records are in key order: only the run of equal keys can match, and it starts at the
     // first key not less than the value.
     const std::string_view key = values[0];
     const auto lo = std::lower_bound(rows_.begin(), rows_.end(), key,
                                      [&](const std::string& r, std::string_view k) { return KeyOf(r) < k; });
-    for (size_t row = static_cast<size_t>(lo - rows_.begin()); row < rows_.size() && KeyOf(rows_[row]) == key; ++row) {
-      if (matches(row)) {
-        MoveTo(row);
-        return true;
-      }
-    }
-    return false;
+    for (size_t row = static_cast<size_t>(lo - rows_.begin()); row < rows_.size() && KeyOf(rows_[row]) == key; ++row)
+      if (matches(row)) return row;
+    return std::nullopt;
   }
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    if (matches(row)) {
-      MoveTo(row);
-      return true;
-    }
-  }
-  return false;
+  for (size_t row = 0; row < rows_.size(); ++row)
+    if (matches(row)) return row;
+  return std::nullopt;
+}
+
+bool RecordStore::Locate(std::string_view fieldList, const std::vector<std::string>& values) {
+  const FieldList list = LocateFields(fieldList, values.size());
+  CheckBrowseMode();
+  const auto row = FindRow(list, values);
+  if (row) MoveTo(*row);
+  return row.has_value();
+}
+
+std::optional<size_t> RecordStore::FindRecord(std::string_view fieldList, const std::vector<std::string>& values) const {
+  return FindRow(LocateFields(fieldList, values.size()), values);
 }
 
 // --- Editing ---

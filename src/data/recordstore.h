@@ -178,8 +178,12 @@ class RecordStore {
   friend class Field;
 
   void CheckActive() const;
-  std::vector<size_t> LocateFields(std::string_view fieldList, size_t valueCount) const;
-  std::optional<size_t> FindRow(const std::vector<size_t>& fields, const std::vector<std::string>& values) const;
+  struct FieldList {
+    size_t fields[8] = {};
+    size_t count = 0;
+  };
+  FieldList LocateFields(std::string_view fieldList, size_t valueCount) const;
+  std::optional<size_t> FindRow(const FieldList& list, const std::vector<std::string>& values) const;
   size_t FieldIndex(std::string_view name) const;
   const std::string* CurrentRow() const;
   std::string FieldText(size_t field) const;
