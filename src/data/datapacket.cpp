@@ -407,7 +407,10 @@ std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<
   PutU32(out, static_cast<uint32_t>(rows.size()));
   PutU32(out, kFlagMetadata | kFlagDataOffset);
   PutU16(out, 0);  // data offset, known once the descriptors are written
-  for (const FieldDef& f : fields) out += f.descriptor;
+  for (const FieldDef& f : fields) {
+    // A field made up in code without its stored description still gets a readable one.
+    out += f.descriptor.empty() ? Descriptor(f.name, f.valueWidth, f.typeCode, std::string(), 0) : f.descriptor;
+  }
   PutU16(out, 0);  // no parameters
   if (out.size() <= 0xFFFF) {
     out[22] = static_cast<char>(out.size() & 0xFF);

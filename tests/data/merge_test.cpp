@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "contactschema.h"
+#include "error.h"
+#include "filesystem.h"
+#include "merge.h"
+#include "programfiles.h"
+#include "recordstore.h"
+#include "testsupport.h"
+
+using testsupport::Gb;
+
+namespace {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+class Merge : public ::testing::Test {
+ protected:
+  Merge() {
+    platform::MakeDirectory(dir_.File(data::kUpdateDirName));
+    data::CreateContactStore(store_);
+  }
+  static void Fill(data::RecordStore& store, const std::vector<Values>& records) {
+    for (const Values& record : records) {
+      store.Append();
+      for (const auto& [field, value] : record) store.FieldByName(field).SetAsString(value);
+      store.Post();
+    }
+  }
+  void Update(const char* fileName, const std::vector<Values>& records) {
+    data::RecordStore file;
+    data::CreateContactStore(file);
+    Fill(file, records);
+    file.SaveToFile(dir_.File(data::kUpdateDirName + "/" + fileName));
+    file.SetFileName("");
+  }
+  void Run() { data::MergeUpdateFolder(store_, scratch_, dir_.Path()); }
+  std::vector<std::string> Column(const std::string& field) {
+    std::vector<std::string> values;
+    const size_t f = *store_.FindField(field);
+    for (size_t row = 0; row < static_cast<size_t>(store_.RecordCount()); ++row) values.push_back(store_.TextAt(row, f));
+    return values;
+  }
+  testsupport::TempDir dir_;
+  data::RecordStore store_;
+  data::RecordStore scratch_;
+};
+
+const std::string kName = data::kFieldName, kIntro = data::kFieldIntroducer, kPhone = data::kFieldPhone,
+                  kRemarks = data::kFieldRemarks;
+
+}  // namespace
+
+TEST_F(Merge, MatchingByNameAndIntroducer) {
+  Fill(store_, {{{kName, "a"}, {kIntro, "x"}, {kPhone, "1"}, {kRemarks, "keep?"}}, {{kName, "b"}, {kPhone, "2"}}});
+  Update("u1.cds", {
+                       {{kName, "a"}, {kIntro, "x"}, {kPhone, "10"}},     // overwrites, empty remarks too
+                       {{kName, "a"}, {kIntro, "y"}, {kPhone, "11"}},     // another person
+                       {{kName, "b "}, {kPhone, "12"}},                   // trailing blank: another person
+                       {{kName, "c"}, {kIntro, std::string(25, 'i')}},  // introducer cut to 20 bytes
+                   });
+  Run();
+  EXPECT_EQ(Column(kName), (std::vector<std::string>{"a", "a", "b", "b ", "c"}));
+  EXPECT_EQ(Column(kPhone), (std::vector<std::string>{"10", "11", "2", "12", ""}));
+  EXPECT_EQ(Column(kRemarks)[0], "");
+  EXPECT_EQ(Column(kIntro)[4], std::string(20, 'i'));
+  EXPECT_EQ(store_.RecNo(), 1);
+  EXPECT_FALSE(store_.ControlsDisabled());
+}
+
+TEST_F(Merge, ACopyOfTheStoreChangesNothing) {
+  Fill(store_, {{{kName, "a"}, {kPhone, "1"}}, {{kName, "b"}, {kIntro, "a"}, {data::kFieldBirthDate, "1990-01-02"}}});
+  store_.SaveToFile(dir_.File(data::kUpdateDirName + "/copy.cds"));
+  const std::string before = store_.SaveToBytes();
+  Run();
+  EXPECT_EQ(store_.SaveToBytes(), before);
+}
+
+TEST_F(Merge, TheFileListedLaterWinsAndAPersonTwiceEndsAsOne) {
+  Update("1.cds", {{{kName, "p"}, {kPhone, "first"}}, {{kName, "p"}, {kPhone, "again"}}});
+  Update("2.cds", {{{kName, "p"}, {kPhone, "later"}}});
+  Run();
+  EXPECT_EQ(Column(kName), std::vector<std::string>{"p"});
+  EXPECT_EQ(Column(kPhone), std::vector<std::string>{"later"});
+}
+
+TEST_F(Merge, NewRecordsTakeTheirPlaceInNameOrder) {
+  Fill(store_, {{{kName, "b"}, {kPhone, "old"}}, {{kName, "d"}}});
+  Update("u.cds", {{{kName, "e"}}, {{kName, "b"}, {kIntro, "z"}, {kPhone, "new"}}, {{kName, "a"}}, {{kName, "c"}}});
+  Run();
+  EXPECT_EQ(Column(kName), (std::vector<std::string>{"a", "b", "b", "c", "d", "e"}));
+  EXPECT_EQ(Column(kPhone)[1], "old") << "an equal name added later comes after";
+  EXPECT_EQ(Column(kPhone)[2], "new");
+}
+
+TEST_F(Merge, SubdirectoriesAreNotEntered) {
+  QDir(platform::NativePath(dir_.File(data::kUpdateDirName))).mkdir(QStringLiteral("sub"));
+  Run();
+  EXPECT_EQ(store_.RecordCount(), 0);
+}
+
+TEST_F(Merge, AFileThatIsNotADataFileStopsWithTheEarlierMergesKept) {
+  Update("1.cds", {{{kName, "kept"}}});
+  testsupport::WriteBytes(dir_.File(data::kUpdateDirName + "/2.txt"), "not a data packet");
+  Update("3.cds", {{{kName, "never"}}});
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(e.Message().find("2.txt"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(Column(kName), std::vector<std::string>{"kept"});
+  EXPECT_FALSE(store_.ControlsDisabled());
+}
+
+TEST_F(Merge, AForeignFileStopsAtTheFirstFieldTheStoreLacks) {
+  const std::string vectors = testsupport::TestDataDir();
+  if (vectors.empty()) GTEST_SKIP() << "the shared test vectors are not here";
+  // A table with other fields: it has no "姓名", so even its first record cannot be matched.
+  QFile::copy(platform::NativePath(vectors + "/datapacket/country.cds"),
+              platform::NativePath(dir_.File(data::kUpdateDirName + "/country.cds")));
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Message(), "Field '" + kName + "' not found");
+  }
+
+  // A contact file with one field more: its first record's earlier fields are stored, then it stops.
+  QFile::remove(platform::NativePath(dir_.File(data::kUpdateDirName + "/country.cds")));
+  data::RecordStore wider;
+  std::vector<data::FieldDef> fields = data::ContactFields();
+  fields.insert(fields.begin() + 2, data::MakeStringField("Extra", 4));
+  wider.CreateDataSet(fields);
+  Fill(wider, {{{kName, "w"}, {data::kFieldSex, "m"}, {kPhone, "9"}}, {{kName, "v"}}});
+  wider.SaveToFile(dir_.File(data::kUpdateDirName + "/wider.cds"));
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Message(), "Field 'Extra' not found");
+  }
+  EXPECT_EQ(Column(kName), std::vector<std::string>{"w"});
+  EXPECT_EQ(Column(data::kFieldSex), std::vector<std::string>{"m"});
+  EXPECT_EQ(Column(kPhone), std::vector<std::string>{""}) << "fields after the missing one are not reached";
+}
+
+TEST(PacketWriter, AFieldWithoutItsStoredDescriptionIsStillWrittenReadably) {
+  testsupport::TempDir dir;
+  data::FieldDef bare = data::MakeDateTimeField("when");
+  bare.descriptor.clear();
+  data::RecordStore store;
+  store.CreateDataSet({data::MakeStringField("name", 10), bare});
+  store.Append();
+  store.FieldByName("when").SetAsString("2001-02-03");
+  store.FieldByName("name").SetAsString("x");
+  store.Post();
+  store.SaveToFile(dir.File("bare.cds"));
+  store.SetFileName("");
+  data::RecordStore back;
+  back.LoadFromFile(dir.File("bare.cds"));
+  EXPECT_EQ(back.FieldByName("when").AsString(), "2001-02-03");
+  EXPECT_EQ(back.FieldByName("name").AsString(), "x");
+}
