@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   if (again.rows.size() != static_cast<size_t>(store.RecordCount())) std::abort();
   for (size_t r = 0; r < again.rows.size(); ++r)
-    for (size_t f = 0; f < store.FieldCount(); ++f)
-      if (data::Row::IsSet(again.rows[r], f) != store.IsSetAt(r, f) ||
-          data::ValueToText(again.fields[f], data::Row::Value(again.rows[r], f)) != store.TextAt(r, f))
+    for (size_t f = 0; f < store.FieldCount(); ++f) {
+      const bool set = data::Row::IsSet(again.rows[r], f);
+      if (set != store.IsSetAt(r, f)) std::abort();
+      if (set && data::ValueToText(again.fields[f], data::Row::Value(again.rows[r], f)) != store.TextAt(r, f))
         std::abort();
+    }
   return 0;
 }
