@@ -35,6 +35,8 @@ void CopySkeleton(const std::string& dir) {
     QDir().mkpath(QFileInfo(target).path());
     QFile::copy(source, target);
   }
+  // The folder a fresh installation has but git cannot hold while it is empty.
+  QDir(to).mkpath(publicfunction::ToQString(publicfunction::Gb(u8"更新数据")));
 }
 
 std::string TestDataDir() {
