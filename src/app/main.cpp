@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,13 @@ int main(int argc, char* argv[]) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("rivavaru"));
+  // The whole interface is Chinese, whatever the system's language: Qt's own dialogs and buttons
+  // (file dialogs, Yes and No) too.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  QTranslator qtTranslations;
+  if (qtTranslations.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      qtTranslations.load(QStringLiteral("qtbase_zh_CN"), QApplication::applicationDirPath() + QStringLiteral("/translations")))
+    QApplication::installTranslator(&qtTranslations);
 
   const std::string programDir = data::ChooseProgramDirectory(
       QApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
