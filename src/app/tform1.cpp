@@ -520,7 +520,9 @@ bool TForm1::DispatchListEvent(QObject* watched, QEvent* event) {
     if (watched == ListBox3) Guard([&] { ListBox3KeyUp(key); });
   }
   if (watched == ListBox1 && type == QEvent::FocusIn) Guard([this] { ListBox1Enter(); });
-  if (watched == ComboBox2->lineEdit() && type == QEvent::KeyPress) {
+  // The combo box holds the focus for its line edit and hands keys on to it directly, so the
+  // box itself is where a typed key is seen (a key sent to the line edit arrives there).
+  if ((watched == ComboBox2 || watched == ComboBox2->lineEdit()) && type == QEvent::KeyPress) {
     bool taken = false;
     Guard([&] { taken = ComboBox2KeyPress(static_cast<QKeyEvent*>(event)->key()); });
     if (taken) return true;

@@ -35,6 +35,7 @@ void TForm1::WireSearch() {
   on(N2, &QAction::triggered, &TForm1::N2Click);
   on(N3, &QAction::triggered, &TForm1::N3Click);
   ComboBox1->lineEdit()->installEventFilter(this);
+  ComboBox2->installEventFilter(this);
   ComboBox2->lineEdit()->installEventFilter(this);
 }
 
@@ -49,6 +50,9 @@ void TForm1::LoadSearchHistory() {
   // A missing history is an empty one; the first shutdown writes the file.
   if (!platform::FileExists(path)) return;
   for (const std::string& entry : lists::ReadListFile(path)) ComboBox2->addItem(ToQString(entry));
+  // The entries are for the drop-down; the search box itself starts empty.
+  ComboBox2->setCurrentIndex(-1);
+  ComboBox2->clearEditText();
 }
 
 void TForm1::SaveSearchHistory() {

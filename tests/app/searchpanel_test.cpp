@@ -40,7 +40,7 @@ class SearchPanel : public testsupport::WindowTest {
   void Search(const QString& text, const char8_t* field = u8"姓名") {
     Form().ComboBox1->setCurrentText(U(field));
     Form().ComboBox2->setCurrentText(text);
-    QTest::keyClick(Form().ComboBox2->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(Form().ComboBox2, Qt::Key_Return);  // where the focused box receives it
   }
   std::vector<std::string> Working() { return app::Entries(Form().ListBox4); }
   std::string Current() { return Form().ClientDataSet1.FieldByName(data::kFieldName).AsString(); }
@@ -157,6 +157,7 @@ TEST_F(SearchPanel, HistoryIsReadAtStartAndItsFirst22WrittenAtClose) {
   WithFile(data::kSearchHistoryFileName, lists::FormatListText(thirty));
   TForm1& form = Open();
   EXPECT_EQ(form.ComboBox2->count(), 30);
+  EXPECT_TRUE(form.ComboBox2->currentText().isEmpty()) << "the search box starts empty";
   Search(QStringLiteral("T3"));  // present in another case: not moved, not added
   Search(QStringLiteral("  t3"));  // leading spaces: a new entry
   Close();
