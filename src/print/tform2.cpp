@@ -47,6 +47,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Tool) {
   Button1->setObjectName(QStringLiteral("Button1"));
   Button2 = new QPushButton(U(u8"确 定"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setDefault(true);  // Enter confirms
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(all);
   bottom->addStretch(1);
