@@ -206,6 +206,51 @@ void FieldLink::Assign(const std::string& text) {
   Store().FieldByName(fieldName_).SetAsString(text);
 }
 
+// ---- FieldEditor ----------------------------------------------------------------------------
+
+FieldEditor::FieldEditor(DataSource& source, std::string fieldName, ErrorSink onError)
+    : link_(source, std::move(fieldName)), onError_(std::move(onError)) {
+  source.AddLink(this);
+}
+
+FieldEditor::~FieldEditor() { link_.Source().RemoveLink(this); }
+
+void FieldEditor::UserEdited() {
+  if (modified_) return;
+  try {
+    link_.StartEdit();
+    modified_ = true;
+  } catch (const std::exception& e) {
+    onError_(e.what());
+    Reload(true);
+  }
+}
+
+void FieldEditor::Reload(bool force) {
+  const std::string fieldText = link_.Text();
+  if (!force && modified_ && fieldText == shownFieldText_) return;  // another field changed
+  shownFieldText_ = fieldText;
+  modified_ = false;
+  ShowFieldText(fieldText, link_.FieldIndex() < 0);
+}
+
+void FieldEditor::HandIn() {
+  if (!modified_) return;
+  link_.Assign(EditorText());  // may throw; the text stays pending then
+  modified_ = false;
+  shownFieldText_ = link_.Text();
+}
+
+bool FieldEditor::HandInOnExit() {
+  try {
+    HandIn();
+    return true;
+  } catch (const std::exception& e) {
+    onError_(e.what());
+    return false;
+  }
+}
+
 // ---- DBEdit ---------------------------------------------------------------------------------
 
 namespace {
@@ -226,60 +271,38 @@ class ByteLimitValidator : public QValidator {
 }  // namespace
 
 DBEdit::DBEdit(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent)
-    : QLineEdit(parent), link_(source, std::move(fieldName)), onError_(std::move(onError)) {
-  setValidator(new ByteLimitValidator(link_, this));
-  connect(this, &QLineEdit::textEdited, this, &DBEdit::UserEdited);
-  source.AddLink(this);
+    : QLineEdit(parent), FieldEditor(source, std::move(fieldName), std::move(onError)) {
+  setValidator(new ByteLimitValidator(Link(), this));
+  connect(this, &QLineEdit::textEdited, this, [this] { UserEdited(); });
   Reload(true);
 }
 
-DBEdit::~DBEdit() { link_.Source().RemoveLink(this); }
+std::string DBEdit::EditorText() const { return ToGb(text()); }
 
-void DBEdit::UserEdited() {
-  if (modified_) return;
-  try {
-    link_.StartEdit();
-    modified_ = true;
-  } catch (const std::exception& e) {
-    onError_(e.what());
-    Reload(true);
-  }
-}
-
-void DBEdit::Reload(bool force) {
-  const std::string fieldText = link_.Text();
-  if (!force && modified_ && fieldText == shownFieldText_) return;  // another field changed
-  shownFieldText_ = fieldText;
-  modified_ = false;
-  const QString text = ToQString(fieldText);
-  if (text != this->text()) setText(text);
-  setReadOnly(link_.FieldIndex() < 0);
-}
-
-void DBEdit::HandIn() {
-  if (!modified_) return;
-  link_.Assign(ToGb(text()));  // may throw; the text stays pending then
-  modified_ = false;
-  shownFieldText_ = link_.Text();
+void DBEdit::ShowFieldText(const std::string& fieldText, bool readOnly) {
+  const QString shown = ToQString(fieldText);
+  if (shown != text()) setText(shown);
+  setReadOnly(readOnly);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  try {
-    HandIn();
-  } catch (const std::exception& e) {
-    onError_(e.what());
-    // The text the store refused stays here, and so does the focus, so it can be put right.
-    setFocus(Qt::OtherFocusReason);
-  }
+  // The text the store refused stays here, and so does the focus, so it can be put right.
+  if (!HandInOnExit()) setFocus(Qt::OtherFocusReason);
 }
 
 // ---- DBMemo ---------------------------------------------------------------------------------
 
-namespace {
+DBMemo::DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent)
+    : QPlainTextEdit(parent), FieldEditor(source, std::move(fieldName), std::move(onError)) {
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!loading_) UserEdited();
+  });
+  Reload(true);
+}
 
-std::string ToCrLf(const QString& plain) {
-  std::string text = ToGb(plain);
+std::string DBMemo::EditorText() const {
+  const std::string text = ToGb(toPlainText());
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (char c : text) {
@@ -289,64 +312,20 @@ std::string ToCrLf(const QString& plain) {
   return out;
 }
 
-QString FromCrLf(const std::string& text) {
-  QString plain = ToQString(text);
-  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return plain;
-}
-
-}  // namespace
-
-DBMemo::DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent)
-    : QPlainTextEdit(parent), link_(source, std::move(fieldName)), onError_(std::move(onError)) {
-  connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::UserEdited);
-  source.AddLink(this);
-  Reload(true);
-}
-
-DBMemo::~DBMemo() { link_.Source().RemoveLink(this); }
-
-std::string DBMemo::StoreText() const { return ToCrLf(toPlainText()); }
-
-void DBMemo::UserEdited() {
-  if (loading_ || modified_) return;
-  try {
-    link_.StartEdit();
-    modified_ = true;
-  } catch (const std::exception& e) {
-    onError_(e.what());
-    Reload(true);
-  }
-}
-
-void DBMemo::Reload(bool force) {
-  const std::string fieldText = link_.Text();
-  if (!force && modified_ && fieldText == shownFieldText_) return;
-  shownFieldText_ = fieldText;
-  modified_ = false;
-  const QString text = FromCrLf(fieldText);
-  if (text != toPlainText()) {
+void DBMemo::ShowFieldText(const std::string& fieldText, bool readOnly) {
+  QString shown = ToQString(fieldText);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (shown != toPlainText()) {
     loading_ = true;
-    setPlainText(text);
+    setPlainText(shown);
     loading_ = false;
   }
-  setReadOnly(link_.FieldIndex() < 0);
-}
-
-void DBMemo::HandIn() {
-  if (!modified_) return;
-  link_.Assign(StoreText());
-  modified_ = false;
-  shownFieldText_ = link_.Text();
+  setReadOnly(readOnly);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  try {
-    HandIn();
-  } catch (const std::exception& e) {
-    onError_(e.what());
-  }
+  HandInOnExit();
 }
 
 }  // namespace app

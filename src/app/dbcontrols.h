@@ -127,29 +127,39 @@ class FieldLink {
   std::string fieldName_;
 };
 
-class DBEdit : public QLineEdit, private data::RecordStoreObserver {
-  Q_OBJECT
-
+// What a line editor and a memo editor share: showing the field, opening the record when the user
+// types, and handing the typed text in.
+class FieldEditor : public data::RecordStoreObserver {
  public:
-  DBEdit(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
-  ~DBEdit() override;
   const std::string& FieldName() const { return link_.FieldName(); }
   bool IsModified() const { return modified_; }
   // Assigns typed text to the field now; throws what the store throws (a date it cannot read).
   void HandIn();
 
  protected:
-  void focusOutEvent(QFocusEvent* event) override;
+  FieldEditor(DataSource& source, std::string fieldName, ErrorSink onError);
+  ~FieldEditor() override;
+  FieldEditor(const FieldEditor&) = delete;
+  FieldEditor& operator=(const FieldEditor&) = delete;
+
+  // The editor's text as the store is to hold it, and showing the field's text.
+  virtual std::string EditorText() const = 0;
+  virtual void ShowFieldText(const std::string& text, bool readOnly) = 0;
+
+  // force: another record or new data; otherwise only a change of this editor's own field
+  // replaces text the user is typing.
+  void Reload(bool force);
+  void UserEdited();
+  // After the editor lost the focus; returns false when the store refused the text.
+  bool HandInOnExit();
+
+  const FieldLink& Link() const { return link_; }
 
  private:
   void DataSetChanged() override { Reload(true); }
   void Scrolled() override { Reload(true); }
   void RecordChanged() override { Reload(false); }
   void HandInPendingText() override { HandIn(); }
-  // force: another record or new data; otherwise only a change of this editor's own field
-  // replaces text the user is typing.
-  void Reload(bool force);
-  void UserEdited();
 
   FieldLink link_;
   ErrorSink onError_;
@@ -157,34 +167,33 @@ class DBEdit : public QLineEdit, private data::RecordStoreObserver {
   std::string shownFieldText_;  // the field's text as last shown
 };
 
-class DBMemo : public QPlainTextEdit, private data::RecordStoreObserver {
+class DBEdit : public QLineEdit, public FieldEditor {
+  Q_OBJECT
+
+ public:
+  DBEdit(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  std::string EditorText() const override;
+  void ShowFieldText(const std::string& text, bool readOnly) override;
+};
+
+class DBMemo : public QPlainTextEdit, public FieldEditor {
   Q_OBJECT
 
  public:
   DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
-  ~DBMemo() override;
-  const std::string& FieldName() const { return link_.FieldName(); }
-  bool IsModified() const { return modified_; }
-  void HandIn();
   // The memo's text as the store holds it: lines joined by CR LF.
-  std::string StoreText() const;
+  std::string StoreText() const { return EditorText(); }
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  std::string EditorText() const override;
+  void ShowFieldText(const std::string& text, bool readOnly) override;
 
  private:
-  void DataSetChanged() override { Reload(true); }
-  void Scrolled() override { Reload(true); }
-  void RecordChanged() override { Reload(false); }
-  void HandInPendingText() override { HandIn(); }
-  void Reload(bool force);
-  void UserEdited();
-
-  FieldLink link_;
-  ErrorSink onError_;
-  bool modified_ = false;
   bool loading_ = false;
-  std::string shownFieldText_;
 };
 
 }  // namespace app

@@ -48,19 +48,16 @@ void TForm1::SetPanel6Colour(const QColor& colour) {
 QColor TForm1::Panel6Colour() const { return Panel6->palette().color(QPalette::Window); }
 
 void TForm1::WireEditingPanel() {
-  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
-  };
-  on(BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
-  on(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
-  on(N1, &QAction::triggered, &TForm1::N1Click);
-  on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
-  on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
-  on(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
-  on(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
-  on(DBEdit1, &QLineEdit::textChanged, &TForm1::DBEdit1Change);
-  on(DBEdit4, &QLineEdit::textChanged, &TForm1::DBEdit4Change);
-  on(DBEdit5, &QLineEdit::textChanged, &TForm1::DBEdit5Change);
+  Wire(BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
+  Wire(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+  Wire(N1, &QAction::triggered, &TForm1::N1Click);
+  Wire(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+  Wire(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+  Wire(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
+  Wire(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
+  Wire(DBEdit1, &QLineEdit::textChanged, &TForm1::DBEdit1Change);
+  Wire(DBEdit4, &QLineEdit::textChanged, &TForm1::DBEdit4Change);
+  Wire(DBEdit5, &QLineEdit::textChanged, &TForm1::DBEdit5Change);
   // Only a date the user picks is written; dates the program sets are not.
   connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] {
     if (!settingPicker_) Guard([this] { DateTimePicker1Chage(); });

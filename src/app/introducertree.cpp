@@ -34,19 +34,16 @@ std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std:
 }  // namespace app
 
 void TForm1::WireIntroducerTree() {
-  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
-  };
-  on(DBGrid1, &app::DBGrid::cellClicked, &TForm1::DBGrid1CellClick);
-  on(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, &TForm1::DBGrid1ColumnMoved);
+  Wire(DBGrid1, &app::DBGrid::cellClicked, &TForm1::DBGrid1CellClick);
+  Wire(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, &TForm1::DBGrid1ColumnMoved);
   connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
     if (programmaticSelection_ == 0) Guard([this] { ListBox2Click(); });
   });
   connect(ListBox3, &QListWidget::itemSelectionChanged, this, [this] {
     if (programmaticSelection_ == 0) Guard([this] { ListBox3Click(); });
   });
-  on(ListBox2, &QListWidget::itemDoubleClicked, &TForm1::ListBox2DblClick);
-  on(ListBox3, &QListWidget::itemDoubleClicked, &TForm1::ListBox3DblClick);
+  Wire(ListBox2, &QListWidget::itemDoubleClicked, &TForm1::ListBox2DblClick);
+  Wire(ListBox3, &QListWidget::itemDoubleClicked, &TForm1::ListBox3DblClick);
   for (QObject* watched : {static_cast<QObject*>(ListBox2), static_cast<QObject*>(ListBox3),
                            static_cast<QObject*>(DBEdit18), static_cast<QObject*>(DBEdit19)})
     watched->installEventFilter(this);

@@ -466,15 +466,12 @@ void TForm1::BuildSettingsPage() {
 }
 
 void TForm1::WireHandlers() {
-  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
-  };
-  on(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
-  on(SpeedButton6, &QToolButton::clicked, &TForm1::SpeedButton6Click);
-  on(BitBtn8, &QPushButton::clicked, &TForm1::BitBtn8Click);
-  on(BitBtn15, &QPushButton::clicked, &TForm1::BitBtn8Click);
-  on(BitBtn14, &QPushButton::clicked, &TForm1::BitBtn14Click);
-  on(BitBtn16, &QPushButton::clicked, &TForm1::BitBtn16Click);
+  Wire(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
+  Wire(SpeedButton6, &QToolButton::clicked, &TForm1::SpeedButton6Click);
+  Wire(BitBtn8, &QPushButton::clicked, &TForm1::BitBtn8Click);
+  Wire(BitBtn15, &QPushButton::clicked, &TForm1::BitBtn8Click);
+  Wire(BitBtn14, &QPushButton::clicked, &TForm1::BitBtn14Click);
+  Wire(BitBtn16, &QPushButton::clicked, &TForm1::BitBtn16Click);
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
     if (PageControl1->widget(index) == TabSheet1) Guard([this] { TabSheet1Show(); });
   });
@@ -488,24 +485,21 @@ void TForm1::WireHandlers() {
 }
 
 void TForm1::WireLists() {
-  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
-  };
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
     if (programmaticSelection_ == 0) Guard([this] { ListBox1Click(); });
   });
   connect(ListBox4, &QListWidget::itemSelectionChanged, this, [this] {
     if (programmaticSelection_ == 0) Guard([this] { ListBox4Click(); });
   });
-  on(N6, &QAction::triggered, &TForm1::N6Click);
-  on(BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
-  on(N5, &QAction::triggered, &TForm1::N5Click);
-  on(BitBtn7, &QPushButton::clicked, &TForm1::BitBtn7Click);
-  on(N7, &QAction::triggered, &TForm1::N7Click);
-  on(N10, &QAction::triggered, &TForm1::N10Click);
-  on(N4, &QAction::triggered, &TForm1::N4Click);
-  on(F51, &QAction::triggered, &TForm1::F51Click);
-  on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
+  Wire(N6, &QAction::triggered, &TForm1::N6Click);
+  Wire(BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
+  Wire(N5, &QAction::triggered, &TForm1::N5Click);
+  Wire(BitBtn7, &QPushButton::clicked, &TForm1::BitBtn7Click);
+  Wire(N7, &QAction::triggered, &TForm1::N7Click);
+  Wire(N10, &QAction::triggered, &TForm1::N10Click);
+  Wire(N4, &QAction::triggered, &TForm1::N4Click);
+  Wire(F51, &QAction::triggered, &TForm1::F51Click);
+  Wire(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
   ListBox1->installEventFilter(this);
   ListBox4->installEventFilter(this);
 }

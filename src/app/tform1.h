@@ -296,6 +296,11 @@ class TForm1 : public QWidget {
   // Reads the password file into the window's string list; false when there is no file.
   bool ReadPasswordFile();
   void ShowError(const std::string& message);
+  // Connects a signal to a handler that runs inside Guard.
+  template <class Sender, class Signal>
+  void Wire(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+  }
   void WireEditingPanel();
   void WireLists();
   void WireIntroducerTree();

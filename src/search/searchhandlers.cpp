@@ -22,18 +22,15 @@ using publicfunction::ToGb;
 using publicfunction::ToQString;
 
 void TForm1::WireSearch() {
-  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
-  };
-  on(BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
-  on(BitBtn4, &QPushButton::clicked, &TForm1::BitBtn4Click);
-  on(BitBtn9, &QPushButton::clicked, &TForm1::BitBtn9Click);
-  on(BitBtn10, &QPushButton::clicked, &TForm1::BitBtn10Click);
-  on(BitBtn11, &QPushButton::clicked, &TForm1::BitBtn11Click);
-  on(BitBtn12, &QPushButton::clicked, &TForm1::BitBtn12Click);
-  on(BitBtn13, &QPushButton::clicked, &TForm1::BitBtn13Click);
-  on(N2, &QAction::triggered, &TForm1::N2Click);
-  on(N3, &QAction::triggered, &TForm1::N3Click);
+  Wire(BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
+  Wire(BitBtn4, &QPushButton::clicked, &TForm1::BitBtn4Click);
+  Wire(BitBtn9, &QPushButton::clicked, &TForm1::BitBtn9Click);
+  Wire(BitBtn10, &QPushButton::clicked, &TForm1::BitBtn10Click);
+  Wire(BitBtn11, &QPushButton::clicked, &TForm1::BitBtn11Click);
+  Wire(BitBtn12, &QPushButton::clicked, &TForm1::BitBtn12Click);
+  Wire(BitBtn13, &QPushButton::clicked, &TForm1::BitBtn13Click);
+  Wire(N2, &QAction::triggered, &TForm1::N2Click);
+  Wire(N3, &QAction::triggered, &TForm1::N3Click);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox2->installEventFilter(this);
   ComboBox2->lineEdit()->installEventFilter(this);
