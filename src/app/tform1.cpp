@@ -480,8 +480,8 @@ void TForm1::WireHandlers() {
   WireLists();
   WireIntroducerTree();
   WireSearch();
-  connect(N11, &QAction::triggered, this, [this] { Guard([this] { N11Click(); }); });
-  connect(BitBtn5, &QPushButton::clicked, this, [this] { Guard([this] { BitBtn5Click(); }); });
+  Wire(N11, &QAction::triggered, &TForm1::N11Click);
+  Wire(BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
 }
 
 void TForm1::WireLists() {
