@@ -139,6 +139,7 @@ void TForm1::SetPickerDate(QDateEdit* picker, const QDate& date) {
 }
 
 void TForm1::DBEdit4Change() {
+  if (!ClientDataSet1.Active()) return;  // the store is being closed or reloaded
   SetPickerDate(DateTimePicker1, DateOfText(ClientDataSet1.FieldByName(data::kFieldBirthDate).AsString()));
   const QDate back = QDate::currentDate().addDays(-kPickerDaysBack);
   if (DBEdit4->text().isEmpty()) SetPickerDate(DateTimePicker1, back);
@@ -146,6 +147,7 @@ void TForm1::DBEdit4Change() {
 }
 
 void TForm1::DBEdit5Change() {
+  if (!ClientDataSet1.Active()) return;
   SetPickerDate(DateTimePicker2, DateOfText(ClientDataSet1.FieldByName(data::kFieldSpouseBirthDate).AsString()));
 }
 

@@ -284,6 +284,15 @@ TEST_F(EditingPanel, DatePickers) {
   EXPECT_EQ(Text(data::kFieldSpouseBirthDate), "2002-06-07");
 }
 
+TEST_F(EditingPanel, ReloadingTheStoreUnderTheEditorsRaisesNoError) {
+  WithContacts({{{data::kFieldName, "a"}, {data::kFieldBirthDate, "1970-01-02"}, {data::kFieldSpouseBirthDate, "1971-01-02"}}});
+  TForm1& form = Open();
+  ASSERT_FALSE(form.DBEdit5->text().isEmpty());
+  Store().LoadFromFile(File(data::kDataFileName));  // closes the store first: every editor empties
+  EXPECT_TRUE(dialogs_.asked.empty());
+  EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("1971-01-02"));
+}
+
 TEST_F(EditingPanel, InvalidDateTextIsRefusedAndKeepsTheFocus) {
   WithContacts({{{data::kFieldName, "a"}, {data::kFieldBirthDate, "1970-01-02"}}, Named("b")});
   TForm1& form = OpenActive();
