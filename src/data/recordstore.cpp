@@ -96,7 +96,9 @@ void RecordStore::LoadFromBytes(std::string_view bytes, const std::string& sourc
 
 void RecordStore::LoadFromFile(const std::string& path) {
   Packet packet = DecodePacket(platform::ReadWholeFile(path), path);
-  const bool writesFirst = Active() && (unsaved_ || modified_) && !fileName_.empty();
+  // Text a control still holds belongs to what closing writes, so take it in before deciding.
+  if (Active()) CheckBrowseMode();
+  const bool writesFirst = Active() && unsaved_ && !fileName_.empty();
   Close();
   // Closing wrote the store to its file; when that is the file being loaded, load what it
   // holds now.

@@ -510,6 +510,16 @@ TEST(RecordStore, ClosingWritesUnsavedChangesToItsFile) {
   store.LoadFromFile(data);
   EXPECT_EQ(Order(store), "a,b");
 
+  // Text still held by a control is part of what closing writes, and of what reloading reads.
+  store.SaveToFile(data);
+  {
+    FakeEditor phone(store, kFieldPhone);
+    store.First();
+    phone.Type("123");
+    store.LoadFromFile(data);
+  }
+  EXPECT_EQ(store.TextAt(0, 6), "123");
+
   // Saving to the bound file clears the changes; the destructor writes what is left.
   AddContact(store, "c");
   store.SaveToFile(data);
