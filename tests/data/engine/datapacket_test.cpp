@@ -254,3 +254,46 @@ TEST(DataPacket, FuzzRegressionsAreHandled) {
     }
   }
 }
+
+TEST(DataPacket, EveryFieldTypeRoundTripsThroughAStore) {
+  struct Column { const char* name; uint16_t width; uint16_t type; std::string props; uint16_t count; const char* text; };
+  const Column columns[] = {
+      {"i1", 1, 1, "", 0, "-5"},
+      {"i2", 2, 1, "", 0, "-300"},
+      {"i4", 4, 1, "", 0, "2000000000"},
+      {"i8", 8, 1, "", 0, "-9000000000000"},
+      {"u2", 2, 2, "", 0, "65535"},
+      {"u4", 4, 2, "", 0, "4000000000"},
+      {"bool", 2, 3, "", 0, "True"},
+      {"float", 8, 4, "", 0, "0.30000000000000004"},
+      {"money", 8, 4, SubtypeProperty("Money"), 1, "12.5"},
+      {"date", 4, 6, "", 0, "2024-02-29"},
+      {"time", 4, 7, "", 0, "23:59:58"},
+      {"datetime", 8, 8, "", 0, "1999-12-31 23:59:59"},
+      {"string", 1, 0x49, WidthProperty(20), 1, "abc"},
+      {"string2", 2, 0x49, WidthProperty(300), 1, "long string field"},
+      {"wide", 2, 0x4A, WidthProperty(20), 1, "wide text"},
+      {"memo", 4, 0x4B, SubtypeProperty("Text"), 1, "line 1\r\nline 2"},
+      {"blob", 4, 0x4B, SubtypeProperty("Graphics"), 1, "\x89PNG\r\n"},
+      {"bytes", 2, 0x4B, "", 0, "raw"},
+  };
+  std::vector<std::string> descriptors;
+  for (const Column& c : columns) descriptors.push_back(Descriptor(c.name, c.width, c.type, c.props, c.count));
+  RecordStore store;
+  store.LoadFromBytes(PacketBytes(descriptors, {}), "types");
+  store.Append();
+  for (const Column& c : columns) store.FieldByName(c.name).SetAsString(c.text);
+  store.Post();
+  store.Append();  // a second record with nothing set
+  store.Post();
+
+  RecordStore again;
+  again.LoadFromBytes(store.SaveToBytes(), "written");
+  ASSERT_EQ(again.RecordCount(), 2);
+  again.First();
+  for (const Column& c : columns) {
+    EXPECT_EQ(again.FieldByName(c.name).AsString(), c.text) << c.name;
+    EXPECT_FALSE(again.IsSetAt(1, again.FieldByName(c.name).Index())) << c.name;
+  }
+  EXPECT_EQ(again.SaveToBytes(), store.SaveToBytes());
+}

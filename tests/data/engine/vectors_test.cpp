@@ -8,7 +8,9 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
+#include "datadump.h"
 #include "datapacket.h"
 #include "recordstore.h"
 #include "testsupport.h"
@@ -129,6 +131,27 @@ TEST_P(Vectors, MatchTheirXmlTwins) {
       EXPECT_EQ(again.TextAt(r, f), store.TextAt(r, f));
     }
   EXPECT_EQ(again.SaveToBytes(), written);
+}
+
+TEST(DataDump, PrintsTheVectorsInTheirCodePage) {
+  const std::string dir = testsupport::TestDataDir();
+  if (dir.empty()) GTEST_SKIP() << "the shared test vectors are not beside the checkout";
+  RecordStore store;
+  store.LoadFromFile(dir + "/datapacket/employee.cds");
+  std::ostringstream out;
+  tools::DumpJsonLines(store, "windows-1252", out);
+  std::istringstream lines(out.str());
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(first,
+            R"({"fields":[{"name":"EmpNo","type":"integer","size":0},{"name":"LastName","type":"string","size":20},)"
+            R"({"name":"FirstName","type":"string","size":15},{"name":"PhoneExt","type":"string","size":4},)"
+            R"({"name":"HireDate","type":"datetime","size":0},{"name":"Salary","type":"float","size":0}]})");
+  EXPECT_EQ(second, R"(["2","Nelson","Roberto","250","1988-12-28","40000"])");
+  size_t count = 2;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_EQ(count, static_cast<size_t>(store.RecordCount()) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataPacket, Vectors,
