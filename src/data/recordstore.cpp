@@ -22,6 +22,15 @@ const char* const kClosedDataSet = "Cannot perform this operation on a closed da
 const char* const kNotEditing = "Dataset not in edit or insert mode";
 const char* const kRecordNotFound = "Record not found";
 
+// The index field must be among the fields of what a store loads. Checked before the store
+// closes, so that such a file leaves the store as it was.
+void RequireIndexField(const std::vector<FieldDef>& fields, const std::string& indexField) {
+  if (indexField.empty()) return;
+  for (const FieldDef& f : fields)
+    if (publicfunction::EqualsIgnoringAsciiCase(f.name, indexField)) return;
+  throw Error("Field '" + indexField + "' not found");
+}
+
 bool IsTextType(FieldType type) {
   return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
 }
@@ -90,12 +99,14 @@ void RecordStore::Open(Packet packet) {
 void RecordStore::LoadFromBytes(std::string_view bytes, const std::string& sourceName) {
   // Read first: a file that cannot be read leaves the store as it was.
   Packet packet = DecodePacket(bytes, sourceName);
+  RequireIndexField(packet.fields, indexFieldName_);
   Close();
   Open(std::move(packet));
 }
 
 void RecordStore::LoadFromFile(const std::string& path) {
   Packet packet = DecodePacket(platform::ReadWholeFile(path), path);
+  RequireIndexField(packet.fields, indexFieldName_);
   // Text a control still holds belongs to what closing writes, so take it in before deciding.
   if (Active()) CheckBrowseMode();
   const bool writesFirst = Active() && unsaved_ && !fileName_.empty();

@@ -571,6 +571,27 @@ TEST(RecordStore, UnreadableFilesLeaveTheStoreAsItWas) {
   }
 }
 
+TEST(RecordStore, AFileWithoutTheIndexFieldLeavesTheStoreAsItWas) {
+  testsupport::TempDir dir;
+  const std::string foreign = dir.File("foreign.cds");
+  {
+    RecordStore other;
+    other.CreateDataSet({MakeStringField("x", 10)});
+    other.Append();
+    other.Fields(0).SetAsString("1");
+    other.Post();
+    other.SaveToFile(foreign);
+  }
+  RecordStore store;
+  CreateContactStore(store);
+  AddContact(store, "a");
+  EXPECT_EQ(MessageOf([&] { store.LoadFromFile(foreign); }), Gb(u8"Field '姓名' not found"));
+  EXPECT_EQ(MessageOf([&] { store.LoadFromBytes(testsupport::ReadBytes(foreign), "f"); }),
+            Gb(u8"Field '姓名' not found"));
+  EXPECT_TRUE(store.Active());
+  EXPECT_EQ(Order(store), "a");
+}
+
 TEST(RecordStore, EmptyDataSetKeepsTheFields) {
   RecordStore store;
   CreateContactStore(store);
