@@ -24,9 +24,13 @@ std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std:
   const auto introducerField = store.FindField(data::kFieldIntroducer);
   if (!nameField || !introducerField) return names;
   const std::string person = LowerCaseAscii(name);
+  std::string introducer;  // reused: one scan reads every record's introducer
   for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    const std::string introducer = LowerCaseAscii(Trim(store.TextAt(row, *introducerField)));
-    if (publicfunction::ContainsBytes(person, introducer)) names.push_back(Trim(store.TextAt(row, *nameField)));
+    introducer.clear();
+    store.AppendTextAt(row, *introducerField, introducer);
+    publicfunction::LowerCaseAsciiInPlace(introducer);
+    if (publicfunction::ContainsBytes(person, publicfunction::TrimView(introducer)))
+      names.push_back(Trim(store.TextAt(row, *nameField)));
   }
   return names;
 }

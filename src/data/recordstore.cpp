@@ -557,6 +557,28 @@ size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& do
   return deleted;
 }
 
+void RecordStore::AppendRecordFromTexts(const std::vector<std::string>& texts) {
+  CheckActive();
+  CheckBrowseMode();
+  if (texts.size() != fields_.size()) throw Error(Gb(u8"字段数与值的个数不一致"));
+  Row::Builder builder(fields_.size());
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    const std::optional<std::string> value = TextToValue(fields_[f], texts[f]);
+    if (value)
+      builder.Add(*value);
+    else
+      builder.AddUnset();
+  }
+  std::string row = builder.Take();
+  const size_t position = InsertPosition(row);
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+  ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), nextId_++);
+  current_ = position;
+  bof_ = eof_ = false;
+  unsaved_ = true;
+  NotifyDataSetChanged();
+}
+
 void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   CheckActive();
   CheckBrowseMode();

@@ -163,6 +163,9 @@ class RecordStore {
   // appended and posted in source's order: in key order, after the records already there with
   // the same key. One pass, however many there are. The current record stays current.
   void InsertRecordsFrom(const RecordStore& source);
+  // Appends and posts a record whose fields take these texts, in field order, converted and cut
+  // as assigning each with SetAsString would. Used by copies that move every field as text.
+  void AppendRecordFromTexts(const std::vector<std::string>& texts);
 
   // --- Controls ---
   void DisableControls();

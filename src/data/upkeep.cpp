@@ -42,12 +42,15 @@ void CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string
   const std::string name = store.FieldByName(kFieldName).AsString();
   store.First();
   const int count = store.RecordCount();
-  std::vector<Field> targets;
-  for (size_t f = 0; f < store.FieldCount(); ++f) targets.push_back(scratch.FieldByName(store.FieldName(f)));
+  // Where each field of the store goes in the scratch store; a field the data file lacks is an
+  // error, as assigning it would be. Fields the store lacks stay empty.
+  std::vector<size_t> targets;
+  for (size_t f = 0; f < store.FieldCount(); ++f) targets.push_back(scratch.FieldByName(store.FieldName(f)).Index());
+  std::vector<std::string> texts(scratch.FieldCount());
   for (int i = 0; i < count; ++i) {
-    scratch.Append();
     // Every value travels as text, so a time of day keeps no fraction of a second.
-    for (size_t f = 0; f < targets.size(); ++f) targets[f].SetAsString(store.Fields(f).AsString());
+    for (size_t f = 0; f < targets.size(); ++f) texts[targets[f]] = store.Fields(f).AsString();
+    scratch.AppendRecordFromTexts(texts);
     store.Next();
   }
   scratch.SaveToFile(scratchFile);

@@ -40,16 +40,21 @@ std::string PinyinInitialOfChar(std::string_view text) {
   return letter ? std::string(1, letter) : std::string();
 }
 
-std::string PinyinInitialsOfText(std::string_view text) {
-  if (text.size() < 2) return {};
+void AppendPinyinInitialsOfText(std::string_view text, std::string& out) {
+  if (text.size() < 2) return;
   size_t anchor = 0;
   char letter = 0;
   for (; anchor < text.size(); ++anchor)
     if ((letter = InitialAt(text, anchor)) != 0) break;
-  if (letter == 0) return {};
-  std::string result(1, letter);
+  if (letter == 0) return;
+  out.push_back(letter);
   for (size_t q = anchor + 2; q < text.size(); q += 2)
-    if (const char next = InitialAt(text, q)) result.push_back(next);
+    if (const char next = InitialAt(text, q)) out.push_back(next);
+}
+
+std::string PinyinInitialsOfText(std::string_view text) {
+  std::string result;
+  AppendPinyinInitialsOfText(text, result);
   return result;
 }
 

@@ -21,6 +21,8 @@ std::string PinyinInitialOfChar(std::string_view text);
 // The initials of a text: the first byte position that yields a letter anchors the scan, and
 // from there every second byte starts a window.
 std::string PinyinInitialsOfText(std::string_view text);
+// The same, appended to out (a search over every record builds one haystack after another).
+void AppendPinyinInitialsOfText(std::string_view text, std::string& out);
 
 // ---- Scrambling routine ---------------------------------------------------------------------
 // Its own inverse for a given key; every byte keeps its number of binary digits.

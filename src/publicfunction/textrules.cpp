@@ -12,25 +12,31 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && IsTrimmed(text[begin])) ++begin;
   while (end > begin && IsTrimmed(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsTrimmed); }
 
+void UpperCaseAsciiInPlace(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), UpperAscii); }
+
+void LowerCaseAsciiInPlace(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), LowerAscii); }
+
 std::string UpperCaseAscii(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
+  UpperCaseAsciiInPlace(out);
   return out;
 }
 
 std::string LowerCaseAscii(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
+  LowerCaseAsciiInPlace(out);
   return out;
 }
 

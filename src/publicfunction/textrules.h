@@ -9,12 +9,15 @@ namespace publicfunction {
 
 // Removes every leading and trailing byte from 0x00 to 0x20.
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);  // the same, without a copy
 bool IsBlank(std::string_view text);  // empty after Trim
 
 // Change only the ASCII letters, byte by byte. The second byte of a Chinese character is changed
 // too when it happens to be a letter, as the old routines did.
 std::string UpperCaseAscii(std::string_view text);
 std::string LowerCaseAscii(std::string_view text);
+void UpperCaseAsciiInPlace(std::string& text);
+void LowerCaseAsciiInPlace(std::string& text);
 
 // Byte-wise substring test; an empty needle or an empty haystack never matches.
 bool ContainsBytes(std::string_view haystack, std::string_view needle);

@@ -13,11 +13,6 @@ namespace {
 
 constexpr size_t kHistoryKept = 22;
 
-void FoldInPlace(std::string& text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
 }  // namespace
 
 std::string AllFieldsChoice() { return Gb(u8"全部"); }
@@ -54,17 +49,18 @@ std::vector<std::string> MatchingNames(const data::RecordStore& store, const Que
           haystack += ';';
           store.AppendTextAt(row, f, haystack);
         }
-        FoldInPlace(haystack);
+        publicfunction::UpperCaseAsciiInPlace(haystack);
         textRule = ContainsBytes(haystack, needle);
       } else if (hasChosen) {
         store.AppendTextAt(row, chosen, haystack);
         if (query.refine) {
-          FoldInPlace(haystack);
+          publicfunction::UpperCaseAsciiInPlace(haystack);
           textRule = ContainsBytes(haystack, needle) &&
                      ContainsBytes(savedFolded, UpperCaseAscii(store.TextAt(row, *nameField)));
         } else {
-          haystack += publicfunction::PinyinInitialsOfText(haystack);
-          FoldInPlace(haystack);
+          const size_t valueLength = haystack.size();
+          publicfunction::AppendPinyinInitialsOfText(std::string_view(haystack).substr(0, valueLength), haystack);
+          publicfunction::UpperCaseAsciiInPlace(haystack);
           textRule = ContainsBytes(haystack, needle);
         }
       }
