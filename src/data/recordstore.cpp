@@ -261,6 +261,13 @@ void RecordStore::AppendTextAt(size_t row, size_t field, std::string& out) const
     out += ValueToText(fields_[field], Row::Value(r, field));
 }
 
+bool RecordStore::IsTextField(size_t field) const { return field < fields_.size() && IsTextType(fields_[field].type); }
+
+std::string_view RecordStore::TextViewAt(size_t row, size_t field) const {
+  const std::string& r = rows_.at(row);
+  return IsTextField(field) && Row::IsSet(r, field) ? Row::Value(r, field) : std::string_view();
+}
+
 bool RecordStore::IsSetAt(size_t row, size_t field) const {
   return field < fields_.size() && Row::IsSet(rows_.at(row), field);
 }

@@ -148,6 +148,10 @@ class RecordStore {
   bool IsSetAt(size_t row, size_t field) const;
   // Appends that text to out; a scan that builds text from many fields avoids a copy per value.
   void AppendTextAt(size_t row, size_t field, std::string& out) const;
+  // Text fields (strings, memos, blobs) hold their text as it is shown; TextViewAt reads it in
+  // place, without a copy ("" when unset). Only for fields where IsTextField holds.
+  bool IsTextField(size_t field) const;
+  std::string_view TextViewAt(size_t row, size_t field) const;
 
   // --- Editing ---
   void Append();

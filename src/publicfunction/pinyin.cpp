@@ -21,15 +21,26 @@ constexpr std::array<InitialRange, 23> kRanges{{
     {0xCEF4, 0xD1B8, 'X'}, {0xD1B9, 0xD4D0, 'Y'}, {0xD4D1, 0xD7F9, 'Z'},
 }};
 
+constexpr unsigned kFirstCode = kRanges.front().first;
+constexpr unsigned kLastCode = kRanges.back().last;
+
+// The letter of every code in the ranges, looked up directly: a search reads the initials of
+// every record's value.
+using LetterTable = std::array<char, kLastCode - kFirstCode + 1>;
+constexpr LetterTable MakeLetterTable() {
+  LetterTable table{};
+  for (const InitialRange& r : kRanges)
+    for (unsigned code = r.first; code <= r.last; ++code) table[code - kFirstCode] = r.letter;
+  return table;
+}
+constexpr LetterTable kLetters = MakeLetterTable();
+
 // Letter for the window at byte index i, or 0. The window's second byte counts as 0 at the end.
 char InitialAt(std::string_view text, size_t i) {
   const unsigned first = static_cast<unsigned char>(text[i]);
   const unsigned second = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0U;
   const unsigned code = first * 256U + second;
-  if (code < kRanges.front().first || code > kRanges.back().last) return 0;
-  for (const InitialRange& r : kRanges)
-    if (code <= r.last) return r.letter;
-  return 0;
+  return code < kFirstCode || code > kLastCode ? 0 : kLetters[code - kFirstCode];
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <algorithm>
+
 #include "contactschema.h"
 #include "publicfunction.h"
 
@@ -38,31 +40,53 @@ std::vector<std::string> MatchingNames(const data::RecordStore& store, const Que
   const bool listEverything = query.text == "all";
   const bool blankRule = !allFields && query.text.empty();
 
+  // A needle without ASCII letters is untouched by case folding and can never meet the initials
+  // (capital letters only); without ";" it cannot reach across two values either. Such a needle
+  // is looked for in each value where it lies, without building the haystack: the same answer,
+  // found faster.
+  const bool needleHasLetters =
+      std::any_of(needle.begin(), needle.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const bool inPlace = !needleHasLetters && (!allFields || needle.find(';') == std::string::npos);
+  std::string buffer;
+  const auto valueContains = [&](size_t row, size_t field) {
+    if (store.IsTextField(field)) return ContainsBytes(store.TextViewAt(row, field), needle);
+    buffer.clear();
+    store.AppendTextAt(row, field, buffer);
+    return ContainsBytes(buffer, needle);
+  };
+  const auto nameListed = [&](size_t row) {
+    return ContainsBytes(savedFolded, UpperCaseAscii(store.TextAt(row, *nameField)));
+  };
+
   std::string haystack;
   const auto rows = static_cast<size_t>(store.RecordCount());
   for (size_t row = 0; row < rows; ++row) {
     bool textRule = false;
-    if (!needle.empty()) {
-      haystack.clear();
-      if (allFields) {
+    if (needle.empty()) {
+    } else if (allFields) {
+      if (inPlace) {
+        for (size_t f = 0; f < store.FieldCount() && !textRule; ++f) textRule = valueContains(row, f);
+      } else {
+        haystack.clear();
         for (size_t f = 0; f < store.FieldCount(); ++f) {
           haystack += ';';
           store.AppendTextAt(row, f, haystack);
         }
         publicfunction::UpperCaseAsciiInPlace(haystack);
         textRule = ContainsBytes(haystack, needle);
-      } else if (hasChosen) {
+      }
+    } else if (hasChosen) {
+      if (inPlace) {
+        textRule = valueContains(row, chosen) && (!query.refine || nameListed(row));
+      } else {
+        haystack.clear();
         store.AppendTextAt(row, chosen, haystack);
-        if (query.refine) {
-          publicfunction::UpperCaseAsciiInPlace(haystack);
-          textRule = ContainsBytes(haystack, needle) &&
-                     ContainsBytes(savedFolded, UpperCaseAscii(store.TextAt(row, *nameField)));
-        } else {
+        if (!query.refine) {
           const size_t valueLength = haystack.size();
           publicfunction::AppendPinyinInitialsOfText(std::string_view(haystack).substr(0, valueLength), haystack);
-          publicfunction::UpperCaseAsciiInPlace(haystack);
-          textRule = ContainsBytes(haystack, needle);
         }
+        publicfunction::UpperCaseAsciiInPlace(haystack);
+        textRule = ContainsBytes(haystack, needle) && (!query.refine || nameListed(row));
       }
     }
     const bool blank = blankRule && hasChosen && publicfunction::IsBlank(store.TextAt(row, chosen));

@@ -1,0 +1,285 @@
+// The main window's work at 100,000 contacts, through the real window on Qt's offscreen platform:
+// record upkeep, the name editor, the introducer tree, lists, grey display, search, merge and
+// print. Search also runs as a SQLite LIKE over the same rows, and the ratio is reported.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/window_bench
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <cstdio>
+#include <memory>
+
+#include "benchsupport.h"
+#include "contactschema.h"
+#include "dbcontrols.h"
+#include "dialogs.h"
+#include "filesystem.h"
+#include "gbtext.h"
+#include "listentries.h"
+#include "listfile.h"
+#include "programfiles.h"
+#include "tform1.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Seconds;
+using publicfunction::Gb;
+
+// Says yes to every question and opens nothing.
+class AgreeingDialogs : public platform::Dialogs {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string& text) override { throw std::runtime_error(text); }
+  bool AskYesNo(const std::string&, const std::string&) override { return true; }
+  bool ConfirmOkCancel(const std::string&) override { return true; }
+  std::optional<std::string> OpenFileName(const FileRequest&) override { return std::nullopt; }
+  std::optional<std::string> SaveFileName(const FileRequest&) override { return std::nullopt; }
+  void ShellOpen(const std::string&) override {}
+};
+
+// A program directory holding the generated contacts, and the window open on it.
+struct Program {
+  std::string dir;
+  AgreeingDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+};
+
+Program& ProgramFor(int count) {
+  static std::map<int, std::unique_ptr<Program>> programs;
+  auto& slot = programs[count];
+  if (slot) return *slot;
+  slot = std::make_unique<Program>();
+  Program& p = *slot;
+  bench::Fixture& f = bench::FixtureFor(count);
+  p.dir = publicfunction::ToGb(bench::Dir().path()) + "/program" + std::to_string(count) + "/";
+  data::EnsureProgramFiles(p.dir);
+  platform::WriteFileAtomic(data::InProgramDirectory(p.dir, data::kDataFileName), platform::ReadWholeFile(f.dataFile));
+  // A list of 10,000 names (with a few that no record bears) to switch to, draw and print.
+  std::vector<std::string> names(f.data.names.begin(), f.data.names.begin() + std::min<size_t>(10000, f.data.names.size()));
+  for (size_t i = 0; i < names.size(); i += 100) names[i] += Gb(u8"某");
+  lists::WriteListFile(data::InListLibrary(p.dir, Gb(u8"大名单.txt")), names);
+  p.form = std::make_unique<TForm1>(p.dir, p.dialogs);
+  p.form->show();
+  QApplication::processEvents();
+  return p;
+}
+
+void Timed(benchmark::State& state, const std::function<void()>& setup, const std::function<void()>& work) {
+  for (auto _ : state) {
+    setup();
+    const auto t0 = Clock::now();
+    work();
+    state.SetIterationTime(Seconds(t0, Clock::now()));
+  }
+}
+
+void ToRecord(TForm1& form, int recNo) { form.ClientDataSet1.SetRecNo(recNo); }
+
+// --- record upkeep ---
+
+void BM_Save(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  Timed(state, [] {}, [&] { form.BitBtn1Click(); });
+}
+
+void BM_PurgeThousandEmptyRecords(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  data::RecordStore empties;
+  empties.CreateDataSet(form.ClientDataSet1.FieldDefs());
+  for (int i = 0; i < 1000; ++i) {
+    empties.Append();
+    // Names spread the empty records over the whole record order.
+    empties.FieldByName(data::kFieldName).SetAsString(std::string(1, ' ') + bench::FixtureFor(100000).data.names[static_cast<size_t>(i) * 97 % 100000]);
+    empties.Post();
+  }
+  Timed(state, [&] { form.ClientDataSet1.InsertRecordsFrom(empties); }, [&] { form.PurgeEmptyRecords(); });
+}
+
+void BM_CompactDataFile(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  Timed(state, [] {}, [&] { form.CompactDataFile(); });
+}
+
+// --- the name editor ---
+
+void BM_EnterNameEditor(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  Timed(state, [&] { form.DBEdit1Exit(); }, [&] { form.DBEdit1Enter(); });
+  state.counters["names"] = static_cast<double>(form.NameLookup().size());
+}
+
+void BM_NameLookupKeystroke(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  form.DBEdit1Enter();
+  bool flip = false;
+  // One character typed: the lookup runs over every name again.
+  Timed(state, [&] { flip = !flip; }, [&] { form.DBEdit1->setText(QString::fromUtf8(flip ? "张" : "王")); });
+  state.counters["listed"] = form.ListBox3->count();
+  form.DBEdit1Exit();
+}
+
+// --- introducer tree, lists, grey display ---
+
+void BM_FillIntroducerTree(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  Timed(state, [&] { ToRecord(form, 5000); }, [&] { form.FillIntroducerTree(); });
+}
+
+void BM_SwitchToTenThousandNames(benchmark::State& state) {
+  Program& p = ProgramFor(static_cast<int>(state.range(0)));
+  TForm1& form = *p.form;
+  form.RefreshListLibrary();
+  const auto rowOf = [&](const char8_t* name) {
+    const auto entries = app::Entries(form.ListBox1);
+    return static_cast<int>(std::find(entries.begin(), entries.end(), Gb(name)) - entries.begin());
+  };
+  Timed(
+      state,
+      [&] {
+        form.WorkingListFile.clear();
+        form.SetWorkingList({});
+        form.ListBox1->blockSignals(true);
+        form.ListBox1->setCurrentRow(rowOf(u8"空"));
+        form.ListBox1->blockSignals(false);
+      },
+      [&] {
+        form.ListBox1->setCurrentRow(rowOf(u8"大名单"));  // the user's click
+        QApplication::processEvents();
+      });
+  state.counters["entries"] = form.ListBox4->count();
+}
+
+void BM_GreyDisplayScreenful(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  form.SetWorkingList(lists::ReadListFile(data::InListLibrary(ProgramFor(static_cast<int>(state.range(0))).dir, Gb(u8"大名单.txt"))));
+  form.CheckBox1->setChecked(true);
+  Timed(state, [] {}, [&] { benchmark::DoNotOptimize(form.ListBox4->viewport()->grab()); });
+  form.CheckBox1->setChecked(false);
+}
+
+// --- search ---
+
+double SqliteLike(const std::string& sqliteFile, const char* sql, const std::string& needle) {
+  sqlite3* db = nullptr;
+  sqlite3_open(sqliteFile.c_str(), &db);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+  const std::string pattern = "%" + needle + "%";
+  const auto t0 = Clock::now();
+  sqlite3_bind_text(select, 1, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
+  std::vector<std::string> names;
+  while (sqlite3_step(select) == SQLITE_ROW)
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+  const double seconds = Seconds(t0, Clock::now());
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return seconds;
+}
+
+void Search(benchmark::State& state, const char* field, const char* text, const char* sql, const std::string& needle) {
+  const int count = static_cast<int>(state.range(0));
+  TForm1& form = *ProgramFor(count).form;
+  double engine = 0, sqlite = 0;
+  for (auto _ : state) {
+    form.SetWorkingList({});
+    form.WorkingListFile.clear();
+    form.ComboBox1->setCurrentText(QString::fromUtf8(field));
+    form.ComboBox2->setCurrentText(QString::fromUtf8(text));
+    const auto t0 = Clock::now();
+    form.BitBtn3Click();
+    const double seconds = Seconds(t0, Clock::now());
+    state.SetIterationTime(seconds);
+    engine += seconds;
+    sqlite += SqliteLike(bench::FixtureFor(count).sqliteFile, sql, needle);
+  }
+  bench::Report(state, engine, sqlite);
+  state.counters["found"] = form.ListBox4->count();
+}
+
+void BM_SearchNameWithInitials(benchmark::State& state) {
+  // The same substring test as SQL; SQLite has no pinyin initials to add.
+  Search(state, "姓名", "zs", "SELECT c0 FROM contacts WHERE c0 LIKE ?", "zs");
+}
+
+void BM_SearchAllFields(benchmark::State& state) {
+  Search(state, "全部", "张", "SELECT c0 FROM contacts WHERE ';'||ifnull(c0,'')||';'||ifnull(c1,'')||';'||ifnull(c2,'')||';'||ifnull(c3,'')||';'||ifnull(c4,'')||';'||ifnull(c5,'')||';'||ifnull(c6,'')||';'||ifnull(c7,'')||';'||ifnull(c8,'')||';'||ifnull(c9,'')||';'||ifnull(c10,'')||';'||ifnull(c11,'')||';'||ifnull(c12,'')||';'||ifnull(c13,'')||';'||ifnull(c14,'')||';'||ifnull(c15,'')||';'||ifnull(c16,'')||';'||ifnull(c17,'')||';'||ifnull(c18,'')||';'||ifnull(c19,'')||';'||ifnull(c20,'')||';'||ifnull(c21,'') LIKE ?",
+         Gb(u8"张"));
+}
+
+void BM_Refine(benchmark::State& state) {
+  TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
+  Timed(
+      state,
+      [&] {
+        form.ComboBox1->setCurrentText(QString::fromUtf8("姓名"));
+        form.ComboBox2->setCurrentText(QString::fromUtf8("张"));
+        form.BitBtn3Click();
+        form.ComboBox2->setCurrentText(QString::fromUtf8("明"));
+      },
+      [&] { form.BitBtn4Click(); });
+  state.counters["kept"] = form.ListBox4->count();
+}
+
+// --- merge and print ---
+
+void BM_MergeTenThousandIntoTheStore(benchmark::State& state) {
+  Program& p = ProgramFor(static_cast<int>(state.range(0)));
+  TForm1& form = *p.form;
+  // Another installation's file: 10,000 contacts, half of them people the store has already.
+  data::RecordStore other;
+  bench::FillStore(other, bench::Generate(10000));
+  const std::string updateFile = data::InProgramDirectory(p.dir, data::kUpdateDirName) + "/other.cds";
+  other.SaveToFile(updateFile);
+  other.SetFileName("");
+  const std::string dataFile = data::InProgramDirectory(p.dir, data::kDataFileName);
+  Timed(state, [&] { form.ClientDataSet1.LoadFromFile(dataFile); }, [&] { form.BitBtn5Click(); });
+  state.counters["records"] = form.ClientDataSet1.RecordCount();
+  platform::DeleteFile(updateFile);
+  form.ClientDataSet1.LoadFromFile(dataFile);
+}
+
+void BM_PrintTenThousandNames(benchmark::State& state) {
+  Program& p = ProgramFor(static_cast<int>(state.range(0)));
+  TForm1& form = *p.form;
+  form.SetWorkingList(lists::ReadListFile(data::InListLibrary(p.dir, Gb(u8"大名单.txt"))));
+  Timed(state, [] {}, [&] { form.GeneratePrintSheet(); });
+  state.counters["sheet_KB"] =
+      static_cast<double>(platform::ReadWholeFile(data::InProgramDirectory(p.dir, data::kPrintSheetFileName)).size()) / 1e3;
+}
+
+#define WINDOW_BENCH(name, iterations) \
+  BENCHMARK(name)->Arg(100000)->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond)
+
+WINDOW_BENCH(BM_Save, 5);
+WINDOW_BENCH(BM_PurgeThousandEmptyRecords, 5);
+WINDOW_BENCH(BM_CompactDataFile, 3);
+WINDOW_BENCH(BM_EnterNameEditor, 10);
+WINDOW_BENCH(BM_NameLookupKeystroke, 10);
+WINDOW_BENCH(BM_FillIntroducerTree, 10);
+WINDOW_BENCH(BM_SwitchToTenThousandNames, 5);
+WINDOW_BENCH(BM_GreyDisplayScreenful, 10);
+WINDOW_BENCH(BM_SearchNameWithInitials, 5);
+WINDOW_BENCH(BM_SearchAllFields, 5);
+WINDOW_BENCH(BM_Refine, 5);
+WINDOW_BENCH(BM_MergeTenThousandIntoTheStore, 3);
+WINDOW_BENCH(BM_PrintTenThousandNames, 5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "window_bench: %s\n", publicfunction::ToQString(e.what()).toUtf8().constData());
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
