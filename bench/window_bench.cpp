@@ -21,6 +21,7 @@
 #include "listentries.h"
 #include "listfile.h"
 #include "programfiles.h"
+#include "search.h"
 #include "tform1.h"
 
 namespace {
@@ -210,6 +211,33 @@ void BM_SearchAllFields(benchmark::State& state) {
          Gb(u8"张"));
 }
 
+// The scan alone, the part the SQL query stands for, from the store to the list of names.
+void Scan(benchmark::State& state, const char* field, const std::string& text, const char* sql, const std::string& needle) {
+  const int count = static_cast<int>(state.range(0));
+  TForm1& form = *ProgramFor(count).form;
+  const search::Query query{Gb(reinterpret_cast<const char8_t*>(field)), text, false, ""};
+  double engine = 0, sqlite = 0;
+  size_t found = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    found = search::MatchingNames(form.ClientDataSet1, query).size();
+    const double seconds = Seconds(t0, Clock::now());
+    state.SetIterationTime(seconds);
+    engine += seconds;
+    sqlite += SqliteLike(bench::FixtureFor(count).sqliteFile, sql, needle);
+  }
+  bench::Report(state, engine, sqlite);
+  state.counters["found"] = static_cast<double>(found);
+}
+
+void BM_ScanNameWithInitials(benchmark::State& state) {
+  Scan(state, "姓名", "zs", "SELECT c0 FROM contacts WHERE c0 LIKE ?", "zs");
+}
+
+void BM_ScanNameForACharacter(benchmark::State& state) {
+  Scan(state, "姓名", Gb(u8"明"), "SELECT c0 FROM contacts WHERE c0 LIKE ?", Gb(u8"明"));
+}
+
 void BM_Refine(benchmark::State& state) {
   TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
   Timed(
@@ -264,6 +292,8 @@ WINDOW_BENCH(BM_SwitchToTenThousandNames, 5);
 WINDOW_BENCH(BM_GreyDisplayScreenful, 10);
 WINDOW_BENCH(BM_SearchNameWithInitials, 5);
 WINDOW_BENCH(BM_SearchAllFields, 5);
+WINDOW_BENCH(BM_ScanNameWithInitials, 10);
+WINDOW_BENCH(BM_ScanNameForACharacter, 10);
 WINDOW_BENCH(BM_Refine, 5);
 WINDOW_BENCH(BM_MergeTenThousandIntoTheStore, 3);
 WINDOW_BENCH(BM_PrintTenThousandNames, 5);

@@ -15,6 +15,30 @@ namespace {
 
 constexpr size_t kHistoryKept = 22;
 
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool FoldedEqual(std::string_view text, std::string_view upper) {
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (Fold(text[i]) != upper[i]) return false;
+  return true;
+}
+
+// Whether the upper-case needle occurs in the value folded to upper case and followed by its
+// initials (already capitals), without building that text: in the value, in the initials, or
+// across the two.
+bool ValueWithInitialsContains(std::string_view value, std::string_view initials, std::string_view needle) {
+  if (needle.empty() || value.size() + initials.size() < needle.size()) return false;
+  for (size_t i = 0; i + needle.size() <= value.size(); ++i)
+    if (FoldedEqual(value.substr(i, needle.size()), needle)) return true;
+  if (initials.find(needle) != std::string_view::npos) return true;
+  for (size_t head = 1; head < needle.size(); ++head)  // head bytes from the value's end
+    if (head <= value.size() && needle.size() - head <= initials.size() &&
+        FoldedEqual(value.substr(value.size() - head), needle.substr(0, head)) &&
+        initials.substr(0, needle.size() - head) == needle.substr(head))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 std::string AllFieldsChoice() { return Gb(u8"全部"); }
@@ -79,14 +103,17 @@ std::vector<std::string> MatchingNames(const data::RecordStore& store, const Que
       if (inPlace) {
         textRule = valueContains(row, chosen) && (!query.refine || nameListed(row));
       } else {
-        haystack.clear();
-        store.AppendTextAt(row, chosen, haystack);
-        if (!query.refine) {
-          const size_t valueLength = haystack.size();
-          publicfunction::AppendPinyinInitialsOfText(std::string_view(haystack).substr(0, valueLength), haystack);
+        std::string_view value;
+        if (store.IsTextField(chosen)) {
+          value = store.TextViewAt(row, chosen);
+        } else {
+          buffer.clear();
+          store.AppendTextAt(row, chosen, buffer);
+          value = buffer;
         }
-        publicfunction::UpperCaseAsciiInPlace(haystack);
-        textRule = ContainsBytes(haystack, needle) && (!query.refine || nameListed(row));
+        haystack.clear();  // here: the initials alone; a refine adds none
+        if (!query.refine) publicfunction::AppendPinyinInitialsOfText(value, haystack);
+        textRule = ValueWithInitialsContains(value, haystack, needle) && (!query.refine || nameListed(row));
       }
     }
     const bool blank = blankRule && hasChosen && publicfunction::IsBlank(store.TextAt(row, chosen));

@@ -59,6 +59,9 @@ TEST_F(SearchRules, Cases) {
       {"a;b matches across neighbouring fields", all, "a;b", {mall}},
       {"a field choice that is no field name searches all", Gb(u8"姓"), "456", {wang}},
       {"the level letter with initials of the value", Gb(u8"关系"), "a", {wang}},
+      {"a text reaching from the value into its initials", name, Gb(u8"三z"), {zhang}},
+      {"the value's last letters and the initials", name, "LLM", {}},
+      {"letters of the value in any case", name, "aLl", {mall}},
   };
   // Record order by bytes of the name: "Mall" < 李 (C0EE) < 王 (CDF5) < 张 (D5C5).
   for (const Case& c : cases) EXPECT_EQ(Find(c.choice, c.text), c.names) << c.what;
