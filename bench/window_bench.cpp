@@ -49,9 +49,13 @@ struct Program {
   std::unique_ptr<TForm1> form;
 };
 
-Program& ProgramFor(int count) {
+std::map<int, std::unique_ptr<Program>>& Programs() {
   static std::map<int, std::unique_ptr<Program>> programs;
-  auto& slot = programs[count];
+  return programs;
+}
+
+Program& ProgramFor(int count) {
+  auto& slot = Programs()[count];
   if (slot) return *slot;
   slot = std::make_unique<Program>();
   Program& p = *slot;
@@ -311,5 +315,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Shutdown();
+  Programs().clear();  // the windows go while the application still exists
   return 0;
 }
