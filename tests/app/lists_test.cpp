@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <set>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +21,7 @@
 #include "listfile.h"
 #include "programfiles.h"
 #include "windowfixture.h"
+#include "worklistbox.h"
 
 using testsupport::Contact;
 using testsupport::Gb;
@@ -289,6 +294,43 @@ TEST_F(Lists, DropThroughTheListBox) {
   form.ListBox4DragDrop(QPoint(5, box->visualItemRect(box->item(4)).bottom() + 20));
   EXPECT_EQ(Working(), (std::vector<std::string>{"B", "C", "E", "D", "A"}));
   EXPECT_TRUE(box->selectedItems().isEmpty());
+}
+
+TEST_F(Lists, ADropEventOfTheListsOwnNamesMovesThem) {
+  WithList(u8"空.txt", {"A", "B", "C"});
+  TForm1& form = Open();
+  QListWidget* box = form.ListBox4;
+  box->item(2)->setSelected(true);
+  QMimeData own;
+  own.setData(QString::fromLatin1(app::WorkingListBox::kMimeType), QByteArray());
+  const QPoint onA = box->visualItemRect(box->item(0)).center();
+  QDragEnterEvent enter(onA, Qt::CopyAction | Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box->viewport(), &enter);
+  QDragMoveEvent move(onA, Qt::CopyAction | Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box->viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(QPointF(onA), Qt::CopyAction | Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box->viewport(), &drop);
+  EXPECT_EQ(Working(), (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the view must not remove the dragged names again";
+
+  // Text dragged in from elsewhere is not the list's own: nothing moves.
+  QMimeData foreign;
+  foreign.setText(QStringLiteral("x"));
+  QDropEvent other(QPointF(5, 5), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box->viewport(), &other);
+  EXPECT_EQ(Working(), (std::vector<std::string>{"C", "A", "B"}));
+}
+
+TEST_F(Lists, LibraryScrollsSidewaysAsFarAsItsWidestEntry) {
+  WithList(u8"一个很长很长很长很长的名单名字.txt", {});
+  TForm1& form = Open();
+  const QFontMetrics metrics(form.ListBox1->font());
+  int widest = 0;
+  for (int i = 0; i < form.ListBox1->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(form.ListBox1->item(i)->text()));
+  for (int i = 0; i < form.ListBox1->count(); ++i) EXPECT_EQ(form.ListBox1->item(i)->sizeHint().width(), widest + 25);
+  EXPECT_GT(form.ListBox1->horizontalScrollBar()->maximum(), 0) << "wider than the 86-pixel box";
 }
 
 TEST_F(Lists, ClickingANameLocatesItOrGreysThePanel) {
