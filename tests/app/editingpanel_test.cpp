@@ -158,6 +158,25 @@ TEST_F(EditingPanel, DeleteWhileInsertingDropsOnlyTheNewRecord) {
   EXPECT_TRUE(dialogs_.asked.empty());
 }
 
+TEST_F(EditingPanel, ClickingTheGridWhileAnUntouchedRecordIsOpenDropsIt) {
+  WithContacts({Named("a"), Named("b")});
+  TForm1& form = Open();
+  Store().Append();
+  QApplication::processEvents();
+  ASSERT_EQ(form.DBGrid1->Model()->rowCount(), 3) << "the new record has its row while it is open";
+  ClickRow(1);
+  EXPECT_EQ(form.DBGrid1->Model()->rowCount(), 2);
+  EXPECT_EQ(Store().RecordCount(), 2);
+  EXPECT_EQ(Text(data::kFieldName), "b");
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), 1);
+  // Typed into, it is stored instead.
+  Store().Append();
+  Store().FieldByName(data::kFieldName).SetAsString("c");
+  ClickRow(0);
+  EXPECT_EQ(Column(data::kFieldName), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Text(data::kFieldName), "a");
+}
+
 TEST_F(EditingPanel, DeleteKeysInTheGrid) {
   WithContacts({Named("a"), Named("b"), Named("c")});
   TForm1& form = Open();
