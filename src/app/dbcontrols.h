@@ -62,8 +62,7 @@ class RecordTableModel : public QAbstractTableModel, private data::RecordStoreOb
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // The field shown in a column (by name), and the column of the current record's row.
-  const std::string& ColumnField(int column) const { return columnFields_.at(static_cast<size_t>(column)); }
+  // The row of the current record.
   int CurrentRow() const;
 
  private:
@@ -184,9 +183,6 @@ class DBMemo : public QPlainTextEdit, public FieldEditor {
 
  public:
   DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
-  // The memo's text as the store holds it: lines joined by CR LF.
-  std::string StoreText() const { return EditorText(); }
-
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   std::string EditorText() const override;

@@ -46,9 +46,6 @@ class TForm1 : public QWidget {
   TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  const std::string& ProgramDirectory() const { return programDir_; }
-  platform::Dialogs& Dialogs() const { return dialogs_; }
-
   // ---- the record stores and their data source
   data::RecordStore ClientDataSet1;
   data::RecordStore ClientDataSet2;
@@ -262,8 +259,6 @@ class TForm1 : public QWidget {
   void LoadSearchHistory();
   void SaveSearchHistory();
   std::vector<std::string> SearchHistory() const;
-  const std::string& SavedListText() const { return savedListText_; }
-  const std::string& PinnedName() const { return pinnedName_; }
 
   // ---- print sheet and merge
   void N11Click();
