@@ -40,12 +40,8 @@ std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std:
 void TForm1::WireIntroducerTree() {
   Wire(DBGrid1, &app::DBGrid::cellClicked, &TForm1::DBGrid1CellClick);
   Wire(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, &TForm1::DBGrid1ColumnMoved);
-  connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
-    if (programmaticSelection_ == 0) Guard([this] { ListBox2Click(); });
-  });
-  connect(ListBox3, &QListWidget::itemSelectionChanged, this, [this] {
-    if (programmaticSelection_ == 0) Guard([this] { ListBox3Click(); });
-  });
+  WireSelectionClick(ListBox2, &TForm1::ListBox2Click);
+  WireSelectionClick(ListBox3, &TForm1::ListBox3Click);
   Wire(ListBox2, &QListWidget::itemDoubleClicked, &TForm1::ListBox2DblClick);
   Wire(ListBox3, &QListWidget::itemDoubleClicked, &TForm1::ListBox3DblClick);
   for (QObject* watched : {static_cast<QObject*>(ListBox2), static_cast<QObject*>(ListBox3),

@@ -485,12 +485,8 @@ void TForm1::WireHandlers() {
 }
 
 void TForm1::WireLists() {
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-    if (programmaticSelection_ == 0) Guard([this] { ListBox1Click(); });
-  });
-  connect(ListBox4, &QListWidget::itemSelectionChanged, this, [this] {
-    if (programmaticSelection_ == 0) Guard([this] { ListBox4Click(); });
-  });
+  WireSelectionClick(ListBox1, &TForm1::ListBox1Click);
+  WireSelectionClick(ListBox4, &TForm1::ListBox4Click);
   Wire(N6, &QAction::triggered, &TForm1::N6Click);
   Wire(BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
   Wire(N5, &QAction::triggered, &TForm1::N5Click);
@@ -502,6 +498,12 @@ void TForm1::WireLists() {
   Wire(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
   ListBox1->installEventFilter(this);
   ListBox4->installEventFilter(this);
+}
+
+void TForm1::WireSelectionClick(QListWidget* box, void (TForm1::*handler)()) {
+  connect(box, &QListWidget::itemSelectionChanged, this, [this, handler] {
+    if (programmaticSelection_ == 0) Guard([&] { (this->*handler)(); });
+  });
 }
 
 bool TForm1::DispatchListEvent(QObject* watched, QEvent* event) {

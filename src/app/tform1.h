@@ -296,6 +296,8 @@ class TForm1 : public QWidget {
   void Wire(Sender* sender, Signal signal, void (TForm1::*handler)()) {
     connect(sender, signal, this, [this, handler] { Guard([&] { (this->*handler)(); }); });
   }
+  // A list box's click handler: runs when the user changes the selection, not the program.
+  void WireSelectionClick(QListWidget* box, void (TForm1::*handler)());
   void WireEditingPanel();
   void WireLists();
   void WireIntroducerTree();
