@@ -174,6 +174,12 @@ void DBGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) emit cellClicked();
 }
 
+void DBGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  data::RecordStore& store = source_.DataSet();
+  if (store.Active() && store.GetState() == data::RecordStore::State::Insert && !store.Modified()) store.Cancel();
+}
+
 // ---- FieldLink ------------------------------------------------------------------------------
 
 int FieldLink::FieldIndex() const {

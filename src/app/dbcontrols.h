@@ -95,6 +95,8 @@ class DBGrid : public QTableView, private data::RecordStoreObserver {
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A new record in which nothing was entered is dropped when the grid loses the focus.
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void DataSetChanged() override { FollowCursor(); }

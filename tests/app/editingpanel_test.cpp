@@ -177,6 +177,22 @@ TEST_F(EditingPanel, ClickingTheGridWhileAnUntouchedRecordIsOpenDropsIt) {
   EXPECT_EQ(Text(data::kFieldName), "a");
 }
 
+TEST_F(EditingPanel, AnUntouchedNewRecordGoesWhenTheGridLosesTheFocus) {
+  WithContacts({Named("a")});
+  TForm1& form = OpenActive();
+  form.DBGrid1->setFocus();
+  Store().Append();
+  form.Edit1->setFocus();
+  EXPECT_EQ(Store().GetState(), data::RecordStore::State::Browse);
+  EXPECT_EQ(Store().RecordCount(), 1);
+  // One with something in it stays open.
+  form.DBGrid1->setFocus();
+  Store().Append();
+  Store().FieldByName(data::kFieldPhone).SetAsString("1");
+  form.Edit1->setFocus();
+  EXPECT_EQ(Store().GetState(), data::RecordStore::State::Insert);
+}
+
 TEST_F(EditingPanel, DeleteKeysInTheGrid) {
   WithContacts({Named("a"), Named("b"), Named("c")});
   TForm1& form = Open();
