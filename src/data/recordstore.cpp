@@ -86,6 +86,7 @@ void RecordStore::Open(Packet packet) {
   nextId_ += rows_.size();
   indexField_ = index;
   Resort();
+  RebuildKeyPrefixes();
   current_ = 0;
   bof_ = true;
   eof_ = rows_.empty();
@@ -136,6 +137,7 @@ void RecordStore::Close() {
   fields_.clear();
   rows_.clear();
   ids_.clear();
+  keyPrefixes_.clear();
   editRow_.clear();
   current_ = 0;
   bof_ = eof_ = true;
@@ -152,6 +154,7 @@ void RecordStore::EmptyDataSet() {
   if (!rows_.empty()) unsaved_ = true;
   rows_.clear();
   ids_.clear();
+  keyPrefixes_.clear();
   current_ = 0;
   bof_ = eof_ = true;
   NotifyDataSetChanged();
@@ -169,6 +172,7 @@ void RecordStore::SetIndexFieldNames(const std::string& fieldName) {
   if (!Active()) return;
   indexField_ = index;
   Resort();
+  RebuildKeyPrefixes();
   NotifyDataSetChanged();
 }
 
@@ -188,6 +192,58 @@ void RecordStore::Resort() {
   }
   rows_ = std::move(rows);
   ids_ = std::move(ids);
+  RebuildKeyPrefixes();
+}
+
+uint64_t RecordStore::KeyPrefix(std::string_view key) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+  return prefix;
+}
+
+void RecordStore::RebuildKeyPrefixes() {
+  keyPrefixes_.clear();
+  if (!indexField_) return;
+  keyPrefixes_.reserve(rows_.size());
+  for (const std::string& row : rows_) keyPrefixes_.push_back(KeyPrefix(KeyOf(row)));
+}
+
+void RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
+  if (indexField_)
+    keyPrefixes_.insert(keyPrefixes_.begin() + static_cast<std::ptrdiff_t>(position), KeyPrefix(KeyOf(row)));
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+  ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), id);
+}
+
+void RecordStore::EraseRow(size_t position) {
+  if (indexField_) keyPrefixes_.erase(keyPrefixes_.begin() + static_cast<std::ptrdiff_t>(position));
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position));
+  ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+size_t RecordStore::KeyBound(std::string_view key, bool upper) const {
+  // Prefixes order records the way their keys do (a longer key that starts alike never sorts
+  // before), so equal prefixes are the only ones that need the whole keys compared.
+  const uint64_t prefix = KeyPrefix(key);
+  size_t lo = 0;
+  size_t hi = rows_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const uint64_t p = keyPrefixes_[mid];
+    bool before;  // whether the record at mid comes before the bound
+    if (p != prefix) {
+      before = p < prefix;
+    } else {
+      const std::string_view k = KeyOf(rows_[mid]);
+      before = upper ? !(key < k) : k < key;
+    }
+    if (before)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 // --- Fields ---
@@ -281,11 +337,7 @@ int RecordStore::CompareKeys(const std::string& a, const std::string& b) const {
 }
 
 size_t RecordStore::InsertPosition(const std::string& row) const {
-  if (!indexField_) return rows_.size();
-  const std::string_view key = KeyOf(row);
-  const auto it = std::upper_bound(rows_.begin(), rows_.end(), key,
-                                   [&](std::string_view k, const std::string& r) { return k < KeyOf(r); });
-  return static_cast<size_t>(it - rows_.begin());
+  return indexField_ ? KeyBound(KeyOf(row), true) : rows_.size();
 }
 
 // --- Cursor ---
@@ -417,9 +469,7 @@ std::optional<size_t> RecordStore::FindRow(const FieldList& list, const std::vec
     // The records are in key order: only the run of equal keys can match, and it starts at the
     // first key not less than the value.
     const std::string_view key = values[0];
-    const auto lo = std::lower_bound(rows_.begin(), rows_.end(), key,
-                                     [&](const std::string& r, std::string_view k) { return KeyOf(r) < k; });
-    for (size_t row = static_cast<size_t>(lo - rows_.begin()); row < rows_.size() && KeyOf(rows_[row]) == key; ++row)
+    for (size_t row = KeyBound(key, false); row < rows_.size() && KeyOf(rows_[row]) == key; ++row)
       if (matches(row)) return row;
     return std::nullopt;
   }
@@ -490,17 +540,14 @@ void RecordStore::Post() {
 void RecordStore::PostOpenRecord() {
   if (state_ == State::Insert) {
     const size_t position = InsertPosition(editRow_);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(editRow_));
-    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), nextId_++);
+    InsertRow(position, std::move(editRow_), nextId_++);
     current_ = position;
   } else if (indexField_ && KeyOf(editRow_) != KeyOf(rows_[current_])) {
     // The key changed: the record moves to its new place and stays current.
     const uint64_t id = ids_[current_];
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
-    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(current_));
+    EraseRow(current_);
     const size_t position = InsertPosition(editRow_);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(editRow_));
-    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), id);
+    InsertRow(position, std::move(editRow_), id);
     current_ = position;
   } else {
     rows_[current_] = std::move(editRow_);
@@ -530,8 +577,7 @@ void RecordStore::Delete() {
   if (rows_.empty()) throw Error(kEmptyDataSet);
   editRow_.clear();
   modified_ = false;
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
-  ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(current_));
+  EraseRow(current_);
   if (current_ >= rows_.size() && current_ > 0) current_ = rows_.size() - 1;
   bof_ = eof_ = rows_.empty();
   unsaved_ = true;
@@ -556,6 +602,7 @@ size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& do
   const size_t deleted = rows_.size() - kept;
   rows_.resize(kept);
   ids_.resize(kept);
+  RebuildKeyPrefixes();
   current_ = rows_.empty() ? 0 : rows_.size() - 1;
   bof_ = rows_.empty();
   eof_ = true;
@@ -578,8 +625,7 @@ void RecordStore::AppendRecordFromTexts(const std::vector<std::string>& texts) {
   }
   std::string row = builder.Take();
   const size_t position = InsertPosition(row);
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
-  ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), nextId_++);
+  InsertRow(position, std::move(row), nextId_++);
   current_ = position;
   bof_ = eof_ = false;
   unsaved_ = true;
@@ -619,6 +665,7 @@ void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   }
   rows_ = std::move(rows);
   ids_ = std::move(ids);
+  RebuildKeyPrefixes();
   if (currentId != 0)
     current_ = static_cast<size_t>(std::find(ids_.begin(), ids_.end(), currentId) - ids_.begin());
   else

@@ -201,6 +201,13 @@ class RecordStore {
   int CompareKeys(const std::string& a, const std::string& b) const;
   std::string_view KeyOf(const std::string& row) const;
   void Resort();
+  // Row changes that keep ids_ and keyPrefixes_ beside rows_.
+  void InsertRow(size_t position, std::string row, uint64_t id);
+  void EraseRow(size_t position);
+  void RebuildKeyPrefixes();
+  static uint64_t KeyPrefix(std::string_view key);
+  // The first record whose key is not less (upper: greater) than key.
+  size_t KeyBound(std::string_view key, bool upper) const;
   void MoveTo(size_t position);
   void SetState(State state);
   void PostOpenRecord();  // Post without asking the controls again
@@ -215,6 +222,10 @@ class RecordStore {
   std::vector<FieldDef> fields_;
   std::vector<std::string> rows_;  // Row buffers, in record order
   std::vector<uint64_t> ids_;      // identity of each record, for bookmarks
+  // With an index: the first eight bytes of each record's key, big-endian, beside the records.
+  // The binary searches of Locate and of inserting compare these first, so most of their steps
+  // stay in one contiguous array instead of visiting a record each.
+  std::vector<uint64_t> keyPrefixes_;
   uint64_t nextId_ = 1;
   size_t current_ = 0;             // index into rows_, meaningful when rows_ is not empty
   bool bof_ = true;
