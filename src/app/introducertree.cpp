@@ -75,8 +75,7 @@ void TForm1::ListBox2Click() {
     ProgramSelects bySelf(*this);
     ListBox3->clear();
   }
-  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
-  const std::string clicked = selected.isEmpty() ? std::string() : Trim(app::EntryBytes(selected.front()));
+  const std::string clicked = Trim(app::SelectedEntry(ListBox2).value_or(std::string()));
   const std::string remembered = ClientDataSet1.FieldByName(data::kFieldName).AsString();
   {
     data::ControlsDisabledScope suspended(ClientDataSet1);
@@ -90,25 +89,21 @@ void TForm1::ListBox2Click() {
 
 void TForm1::ListBox3Click() { SetPanel6Colour(ButtonFace()); }
 
-void TForm1::ListBox2DblClick() {
-  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
-  if (!selected.isEmpty()) ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(selected.front())});
+void TForm1::LocateSelectedName(const QListWidget* box) {
+  if (const auto name = app::SelectedEntry(box)) ClientDataSet1.Locate(data::kFieldName, {*name});
 }
 
-void TForm1::ListBox3DblClick() {
-  const QList<QListWidgetItem*> selected = ListBox3->selectedItems();
-  if (!selected.isEmpty()) ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(selected.front())});
+void TForm1::ListBox2DblClick() { LocateSelectedName(ListBox2); }
+
+void TForm1::ListBox3DblClick() { LocateSelectedName(ListBox3); }
+
+void TForm1::AddSelectedOnF5(const QListWidget* box, int key) {
+  if (const auto name = app::SelectedEntry(box); key == Qt::Key_F5 && name) AddToWorkingList(*name);
 }
 
-void TForm1::ListBox2KeyUp(int key) {
-  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
-  if (key == Qt::Key_F5 && !selected.isEmpty()) AddToWorkingList(app::EntryBytes(selected.front()));
-}
+void TForm1::ListBox2KeyUp(int key) { AddSelectedOnF5(ListBox2, key); }
 
-void TForm1::ListBox3KeyUp(int key) {
-  const QList<QListWidgetItem*> selected = ListBox3->selectedItems();
-  if (key == Qt::Key_F5 && !selected.isEmpty()) AddToWorkingList(app::EntryBytes(selected.front()));
-}
+void TForm1::ListBox3KeyUp(int key) { AddSelectedOnF5(ListBox3, key); }
 
 void TForm1::DBEdit18DblClick() {
   ClientDataSet1.Locate(data::kFieldName, {publicfunction::ToGb(DBEdit18->text())});

@@ -32,6 +32,12 @@ std::string EntryBytes(const QModelIndex& index) {
   return std::string(raw.constData(), static_cast<size_t>(raw.size()));
 }
 
+std::optional<std::string> SelectedEntry(const QListWidget* box) {
+  const QList<QListWidgetItem*> selected = box->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return EntryBytes(selected.front());
+}
+
 std::vector<std::string> Entries(const QListWidget* box) {
   std::vector<std::string> entries;
   entries.reserve(static_cast<size_t>(box->count()));

@@ -53,7 +53,7 @@ const QColor kSkyBlue(166, 202, 240);
 const QColor kMoneyGreen(192, 220, 192);
 const QColor kInactiveCaptionText(212, 208, 200);
 
-QString U(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
+using publicfunction::QStr;
 
 void SetBase(QWidget* w, const QColor& color) {
   QPalette p = w->palette();
@@ -116,8 +116,8 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
   TabSheet2 = Named(new QWidget, "TabSheet2");
   TabSheet1 = Named(new QWidget, "TabSheet1");
-  PageControl1->addTab(TabSheet2, U(u8"数据库"));
-  PageControl1->addTab(TabSheet1, U(u8"设置"));
+  PageControl1->addTab(TabSheet2, QStr(u8"数据库"));
+  PageControl1->addTab(TabSheet1, QStr(u8"设置"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PageControl1);
@@ -167,18 +167,18 @@ void TForm1::BuildDatabasePage() {
     if (f.name != data::kFieldIntroducer && f.name != data::kFieldSeniorDirector) gridFields.push_back(f.name);
   DBGrid1 = Named(new app::DBGrid(*DataSource1, gridFields, [this](const std::string& m) { ShowError(m); }, Panel5),
                   "DBGrid1");
-  DBGrid1->setToolTip(U(u8"按 F5 添加到 列表"));
+  DBGrid1->setToolTip(QStr(u8"按 F5 添加到 列表"));
   SetBase(DBGrid1, kSkyBlue);
   auto* gridLayout = new QVBoxLayout(Panel5);
   gridLayout->setContentsMargins(0, 0, 0, 0);
   gridLayout->addWidget(DBGrid1);
   PopupMenu1 = Named(new QMenu(DBGrid1), "PopupMenu1");
-  N1 = Named(PopupMenu1->addAction(U(u8"删除")), "N1");
+  N1 = Named(PopupMenu1->addAction(QStr(u8"删除")), "N1");
   PopupMenu1->addSeparator();
-  F51 = Named(PopupMenu1->addAction(U(u8"添加到 列表 (F5)")), "F51");
+  F51 = Named(PopupMenu1->addAction(QStr(u8"添加到 列表 (F5)")), "F51");
   PopupMenu1->addSeparator();
-  N2 = Named(PopupMenu1->addAction(U(u8"定位")), "N2");
-  N3 = Named(PopupMenu1->addAction(U(u8"复位")), "N3");
+  N2 = Named(PopupMenu1->addAction(QStr(u8"定位")), "N2");
+  N3 = Named(PopupMenu1->addAction(QStr(u8"复位")), "N3");
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
@@ -205,14 +205,14 @@ void TForm1::BuildDatabasePage() {
       [this] { return GreyDisplay(); }, [this](const std::string& name) { return HasRecordNamed(name); }, ListBox4));
   SetBase(ListBox4, kSkyBlue);
   PopupMenu2 = Named(new QMenu(ListBox4), "PopupMenu2");
-  N4 = Named(PopupMenu2->addAction(U(u8"删除姓名")), "N4");
+  N4 = Named(PopupMenu2->addAction(QStr(u8"删除姓名")), "N4");
   PopupMenu2->addSeparator();
-  N6 = Named(PopupMenu2->addAction(U(u8"更换列表")), "N6");
-  N5 = Named(PopupMenu2->addAction(U(u8"另存列表")), "N5");
-  N7 = Named(PopupMenu2->addAction(U(u8"追加列表")), "N7");
-  N11 = Named(PopupMenu2->addAction(U(u8"生成打印")), "N11");
+  N6 = Named(PopupMenu2->addAction(QStr(u8"更换列表")), "N6");
+  N5 = Named(PopupMenu2->addAction(QStr(u8"另存列表")), "N5");
+  N7 = Named(PopupMenu2->addAction(QStr(u8"追加列表")), "N7");
+  N11 = Named(PopupMenu2->addAction(QStr(u8"生成打印")), "N11");
   PopupMenu2->addSeparator();
-  N10 = Named(PopupMenu2->addAction(U(u8"清空")), "N10");
+  N10 = Named(PopupMenu2->addAction(QStr(u8"清空")), "N10");
   ListBox4->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListBox4, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu2->popup(ListBox4->viewport()->mapToGlobal(pos)); });
@@ -269,7 +269,7 @@ void TForm1::BuildEditingPanel() {
     d->setCalendarPopup(true);
     d->setGeometry(x, y, 22, 21);
     d->setCursor(Qt::PointingHandCursor);
-    d->setToolTip(U(u8"单击 + 2  天"));
+    d->setToolTip(QStr(u8"单击 + 2  天"));
     SetBase(d, kInactiveCaptionText);
     return d;
   };
@@ -278,38 +278,38 @@ void TForm1::BuildEditingPanel() {
   const auto y = [](int row) { return 4 + (row - 1) * kRow; };
 
   // Row 1: name, birth date with its picker, and the two large buttons.
-  MakeLabel(Panel6, U(u8"姓名:"), 4, y(1));
+  MakeLabel(Panel6, QStr(u8"姓名:"), 4, y(1));
   DBEdit1 = edit("DBEdit1", data::kFieldName, 40, y(1), 150);
   // The spouse's birth date is linked first: when another record becomes current it shows the
   // new text before the birth-date editor's change handler looks at it.
   DBEdit5 = edit("DBEdit5", data::kFieldSpouseBirthDate, 196, y(3), 108);
   DBEdit4 = edit("DBEdit4", data::kFieldBirthDate, 196, y(1), 108);
   DateTimePicker1 = picker("DateTimePicker1", 282, y(1));
-  BitBtn2 = Named(new QPushButton(U(u8"添  加"), Panel6), "BitBtn2");
+  BitBtn2 = Named(new QPushButton(QStr(u8"添  加"), Panel6), "BitBtn2");
   BitBtn2->setGeometry(310, 4, 67, 67);
-  BitBtn1 = Named(new QPushButton(U(u8"保 存"), Panel6), "BitBtn1");
+  BitBtn1 = Named(new QPushButton(QStr(u8"保 存"), Panel6), "BitBtn1");
   BitBtn1->setGeometry(377, 4, 67, 67);
-  BitBtn1->setToolTip(U(u8"保存- 防止停电或系统异常"));
+  BitBtn1->setToolTip(QStr(u8"保存- 防止停电或系统异常"));
   // Row 2: sex and married, each with its quick-set buttons.
-  MakeLabel(Panel6, U(u8"性别:"), 4, y(2));
-  SpeedButton3 = quickSet("SpeedButton3", U(u8"男"), 40, y(2));
-  SpeedButton4 = quickSet("SpeedButton4", U(u8"女"), 64, y(2));
+  MakeLabel(Panel6, QStr(u8"性别:"), 4, y(2));
+  SpeedButton3 = quickSet("SpeedButton3", QStr(u8"男"), 40, y(2));
+  SpeedButton4 = quickSet("SpeedButton4", QStr(u8"女"), 64, y(2));
   DBEdit2 = edit("DBEdit2", data::kFieldSex, 88, y(2), 44);
-  MakeLabel(Panel6, U(u8"婚否:"), 146, y(2));
-  SpeedButton1 = quickSet("SpeedButton1", U(u8"是"), 182, y(2));
-  SpeedButton2 = quickSet("SpeedButton2", U(u8"否"), 206, y(2));
+  MakeLabel(Panel6, QStr(u8"婚否:"), 146, y(2));
+  SpeedButton1 = quickSet("SpeedButton1", QStr(u8"是"), 182, y(2));
+  SpeedButton2 = quickSet("SpeedButton2", QStr(u8"否"), 206, y(2));
   DBEdit11 = edit("DBEdit11", data::kFieldMarried, 230, y(2), 44);
   // Row 3: spouse and the spouse's birth date.
-  MakeLabel(Panel6, U(u8"配偶:"), 4, y(3));
+  MakeLabel(Panel6, QStr(u8"配偶:"), 4, y(3));
   DBEdit3 = edit("DBEdit3", data::kFieldSpouse, 40, y(3), 150);
   DateTimePicker2 = picker("DateTimePicker2", 282, y(3));
   // Row 4: category, introducer, group leader.
-  MakeLabel(Panel6, U(u8"类别:"), 4, y(4));
+  MakeLabel(Panel6, QStr(u8"类别:"), 4, y(4));
   DBEdit6 = edit("DBEdit6", data::kFieldCategory, 40, y(4), 60);
-  DBEdit6->setToolTip(U(u8"如果是客户 可以填 A B C D 表示客户级别  , 如果是员工,可以填 '在' 或' 离' 表示是否在职"));
-  MakeLabel(Panel6, U(u8"上级:"), 106, y(4), 34);
+  DBEdit6->setToolTip(QStr(u8"如果是客户 可以填 A B C D 表示客户级别  , 如果是员工,可以填 '在' 或' 离' 表示是否在职"));
+  MakeLabel(Panel6, QStr(u8"上级:"), 106, y(4), 34);
   DBEdit18 = edit("DBEdit18", data::kFieldIntroducer, 140, y(4), 112);
-  MakeLabel(Panel6, U(u8"小组领导:"), 256, y(4), 60);
+  MakeLabel(Panel6, QStr(u8"小组领导:"), 256, y(4), 60);
   DBEdit19 = edit("DBEdit19", data::kFieldSeniorDirector, 316, y(4), 125);
   // Rows 5 to 9: short fields on the left, longer ones on the right.
   struct Pair {
@@ -333,18 +333,18 @@ void TForm1::BuildEditingPanel() {
   };
   int row = 5;
   for (const Pair& p : pairs) {
-    MakeLabel(Panel6, U(p.leftLabel), 4, y(row));
+    MakeLabel(Panel6, QStr(p.leftLabel), 4, y(row));
     *p.left = edit(p.leftName, *p.leftField, 40, y(row), 150);
-    MakeLabel(Panel6, U(p.rightLabel), 196, y(row), 62);
+    MakeLabel(Panel6, QStr(p.rightLabel), 196, y(row), 62);
     *p.right = edit(p.rightName, *p.rightField, 258, y(row), 183);
     ++row;
   }
   // Rows 10 to 12: the memos.
-  MakeLabel(Panel6, U(u8"跟进:"), 4, y(10));
+  MakeLabel(Panel6, QStr(u8"跟进:"), 4, y(10));
   DBMemo1 = memo("DBMemo1", data::kFieldFollowUp, y(10), 165);
-  MakeLabel(Panel6, U(u8"反馈:"), 4, y(10) + 169);
+  MakeLabel(Panel6, QStr(u8"反馈:"), 4, y(10) + 169);
   DBMemo2 = memo("DBMemo2", data::kFieldFeedback, y(10) + 169, 57);
-  MakeLabel(Panel6, U(u8"备注:"), 4, y(10) + 230);
+  MakeLabel(Panel6, QStr(u8"备注:"), 4, y(10) + 230);
   DBMemo3 = memo("DBMemo3", data::kFieldRemarks, y(10) + 230, 60);
 
   // The keyboard order within the panel.
@@ -375,15 +375,15 @@ void TForm1::BuildSearchPanel() {
   ComboBox2 = Named(new QComboBox(Panel1), "ComboBox2");
   ComboBox2->setEditable(true);
   ComboBox2->setGeometry(4, 28, 86, 21);
-  ComboBox2->setToolTip(U(u8"可以使用声母搜索"));
+  ComboBox2->setToolTip(QStr(u8"可以使用声母搜索"));
   // An editable combo box would add what is typed to its entries; the history is kept by hand.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-  BitBtn3 = button("BitBtn3", U(u8"搜  索"), 52);
-  BitBtn4 = button("BitBtn4", U(u8"再 搜"), 78);
-  BitBtn4->setToolTip(U(u8"在搜索结果中 再次搜索"));
-  BitBtn9 = button("BitBtn9", U(u8"<----  返 回"), 104);
-  Label24 = Named(new QLabel(U(u8"找不到目标"), Panel1), "Label24");
+  BitBtn3 = button("BitBtn3", QStr(u8"搜  索"), 52);
+  BitBtn4 = button("BitBtn4", QStr(u8"再 搜"), 78);
+  BitBtn4->setToolTip(QStr(u8"在搜索结果中 再次搜索"));
+  BitBtn9 = button("BitBtn9", QStr(u8"<----  返 回"), 104);
+  Label24 = Named(new QLabel(QStr(u8"找不到目标"), Panel1), "Label24");
   Label24->setGeometry(4, 130, 86, 16);
   Label24->hide();
 
@@ -391,29 +391,29 @@ void TForm1::BuildSearchPanel() {
   ListBox1->setGeometry(4, 130, 86, 112);
   ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   SetBase(ListBox1, kSkyBlue);
-  BitBtn6 = button("BitBtn6", U(u8"更换列表->"), 246);
+  BitBtn6 = button("BitBtn6", QStr(u8"更换列表->"), 246);
   BitBtn6->hide();
-  BitBtn7 = button("BitBtn7", U(u8"另存列表->"), 246);
+  BitBtn7 = button("BitBtn7", QStr(u8"另存列表->"), 246);
 
-  MakeLabel(Panel1, U(u8"添加默认:"), 4, 270, 86);
-  Edit1 = defaultBox("Edit1", U(u8"上级:"), 290);
-  Edit2 = defaultBox("Edit2", U(u8"小组领导:"), 326);
-  Edit3 = defaultBox("Edit3", U(u8"地址:"), 362);
+  MakeLabel(Panel1, QStr(u8"添加默认:"), 4, 270, 86);
+  Edit1 = defaultBox("Edit1", QStr(u8"上级:"), 290);
+  Edit2 = defaultBox("Edit2", QStr(u8"小组领导:"), 326);
+  Edit3 = defaultBox("Edit3", QStr(u8"地址:"), 362);
 
   QPushButton** levels[] = {&BitBtn10, &BitBtn11, &BitBtn12, &BitBtn13};
   const char* levelNames[] = {"BitBtn10", "BitBtn11", "BitBtn12", "BitBtn13"};
   for (int i = 0; i < 4; ++i) {
     auto* b = Named(new QPushButton(QString(QChar(u'A' + i)), Panel1), levelNames[i]);
     b->setGeometry(4 + i * 21, 402, 19, 17);
-    b->setToolTip(U(u8"关系级别"));
+    b->setToolTip(QStr(u8"关系级别"));
     *levels[i] = b;
   }
-  CheckBox1 = Named(new QCheckBox(U(u8"无效灰色"), Panel1), "CheckBox1");
+  CheckBox1 = Named(new QCheckBox(QStr(u8"无效灰色"), Panel1), "CheckBox1");
   CheckBox1->setGeometry(4, 424, 86, 18);
-  CheckBox1->setToolTip(U(u8"右方列表中如果有数据库中找不到的名字,以灰色表示(速度稍慢)"));
-  BitBtn5 = button("BitBtn5", U(u8"更新数据"), 446);
-  BitBtn8 = button("BitBtn8", U(u8"主页"), 472);
-  BitBtn14 = button("BitBtn14", U(u8"帮助"), 498);
+  CheckBox1->setToolTip(QStr(u8"右方列表中如果有数据库中找不到的名字,以灰色表示(速度稍慢)"));
+  BitBtn5 = button("BitBtn5", QStr(u8"更新数据"), 446);
+  BitBtn8 = button("BitBtn8", QStr(u8"主页"), 472);
+  BitBtn14 = button("BitBtn14", QStr(u8"帮助"), 498);
 }
 
 void TForm1::BuildSettingsPage() {
@@ -425,43 +425,43 @@ void TForm1::BuildSettingsPage() {
 
   Panel3 = MakePanel(TabSheet1, "Panel3");
   Panel3->setGeometry(16, 16, 300, 34);
-  Label26 = MakeLabel(Panel3, U(u8"密码:"), 8, 6, 40, "Label26");
+  Label26 = MakeLabel(Panel3, QStr(u8"密码:"), 8, 6, 40, "Label26");
   MaskEdit1 = MakePasswordBox(Panel3, "MaskEdit1", starStyle);
   MaskEdit1->setGeometry(48, 6, 160, 21);
   SpeedButton5 = Named(new QToolButton(Panel3), "SpeedButton5");
-  SpeedButton5->setText(U(u8"确 定"));
+  SpeedButton5->setText(QStr(u8"确 定"));
   SpeedButton5->setGeometry(216, 5, 72, 23);
 
-  Label27 = Named(new QLabel(U(u8"密码为 '579' 时自动进入系统"), TabSheet1), "Label27");
+  Label27 = Named(new QLabel(QStr(u8"密码为 '579' 时自动进入系统"), TabSheet1), "Label27");
   Label27->setGeometry(16, 56, 300, 18);
 
   Panel2 = MakePanel(TabSheet1, "Panel2");
   Panel2->setGeometry(16, 84, 300, 62);
-  Label28 = MakeLabel(Panel2, U(u8"密码:"), 8, 6, 40, "Label28");
+  Label28 = MakeLabel(Panel2, QStr(u8"密码:"), 8, 6, 40, "Label28");
   MaskEdit2 = MakePasswordBox(Panel2, "MaskEdit2", starStyle);
   MaskEdit2->setGeometry(48, 6, 160, 21);
-  Label29 = MakeLabel(Panel2, U(u8"再次:"), 8, 32, 40, "Label29");
+  Label29 = MakeLabel(Panel2, QStr(u8"再次:"), 8, 32, 40, "Label29");
   MaskEdit3 = MakePasswordBox(Panel2, "MaskEdit3", starStyle);
   MaskEdit3->setGeometry(48, 32, 160, 21);
   SpeedButton6 = Named(new QToolButton(Panel2), "SpeedButton6");
-  SpeedButton6->setText(U(u8"设置密码"));
+  SpeedButton6->setText(QStr(u8"设置密码"));
   SpeedButton6->setGeometry(216, 18, 72, 23);
 
-  Label31 = Named(new QLabel(U(u8"版本号: 1.30"), TabSheet1), "Label31");
+  Label31 = Named(new QLabel(QStr(u8"版本号: 1.30"), TabSheet1), "Label31");
   Label31->setGeometry(16, 160, 300, 18);
 
   Memo1 = Named(new QPlainTextEdit(TabSheet1), "Memo1");
   Memo1->setReadOnly(true);
   Memo1->setGeometry(340, 16, 460, 130);
-  Memo1->setPlainText(U(u8"使用新版本时如何恢复原来的数据: \n"
+  Memo1->setPlainText(QStr(u8"使用新版本时如何恢复原来的数据: \n"
                         u8"\n"
                         u8"把原来的数据文件(telvo_data) 复制到新版本的[更新数据]目录中,运行程序-->按 [更新数据] 按钮 即可\n"
                         u8"\n"
                         u8"这个方法也可以用于汇集其它人的数据到自己的数据库中"));
 
-  BitBtn15 = Named(new QPushButton(U(u8"下载其它实用软件"), TabSheet1), "BitBtn15");
+  BitBtn15 = Named(new QPushButton(QStr(u8"下载其它实用软件"), TabSheet1), "BitBtn15");
   BitBtn15->setGeometry(340, 160, 140, 27);
-  BitBtn16 = Named(new QPushButton(U(u8"作 者 博 客"), TabSheet1), "BitBtn16");
+  BitBtn16 = Named(new QPushButton(QStr(u8"作 者 博 客"), TabSheet1), "BitBtn16");
   BitBtn16->setGeometry(490, 160, 110, 27);
 }
 
@@ -592,9 +592,9 @@ void TForm1::FormCreate() {
   options_ = std::make_unique<platform::IniFile>(data::InProgramDirectory(programDir_, data::kOptionsFileName));
   LoadDataFile();
   ComboBox1->clear();
-  ComboBox1->addItem(U(u8"全部"));
+  ComboBox1->addItem(QStr(u8"全部"));
   for (const std::string& name : ClientDataSet1.FieldNames()) ComboBox1->addItem(ToQString(name));
-  ComboBox1->setCurrentText(U(u8"姓名"));
+  ComboBox1->setCurrentText(QStr(u8"姓名"));
   setWindowTitle(ToQString(app::BuildCaption(ToGb(Label31->text()))));
   passwordLines_.clear();
   nameLookup_.clear();
@@ -715,7 +715,7 @@ void TForm1::BitBtn8Click() { dialogs_.ShellOpen(RIVAVARU_HOME_PAGE); }
 
 void TForm1::BitBtn14Click() {
   // The help page ships beside the executable.
-  const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(U(u8"帮助.html"));
+  const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStr(u8"帮助.html"));
   dialogs_.ShellOpen(ToGb(QDir::toNativeSeparators(help)));
 }
 

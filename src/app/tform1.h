@@ -242,6 +242,9 @@ class TForm1 : public QWidget {
   void ListBox3KeyUp(int key);
   void DBEdit18DblClick();
   void DBEdit19DblClick();
+  // What the two introducer lists share: a double-click locates the selected name, F5 adds it.
+  void LocateSelectedName(const QListWidget* box);
+  void AddSelectedOnF5(const QListWidget* box, int key);
 
   // ---- search and refine
   void BitBtn3Click();  // search

@@ -89,9 +89,9 @@ void TForm1::SaveWorkingListAtShutdown() {
 
 void TForm1::ListBox1Click() {
   SetPanel6Colour(ButtonFace());
-  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-  if (selected.isEmpty()) return;
-  const std::string entry = app::EntryBytes(selected.front());
+  const auto selected = app::SelectedEntry(ListBox1);
+  if (!selected) return;
+  const std::string entry = *selected;
   const std::string path = ListPath(entry);
   if (!IsFile(path)) return;
   if (!IsBlank(WorkingListFile)) WriteWorkingList(WorkingListFile);
@@ -103,10 +103,10 @@ void TForm1::ListBox1Click() {
 void TForm1::ListBox1Enter() { RefreshListLibrary(); }
 
 void TForm1::ListBox1KeyUp(int key) {
-  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-  if (selected.isEmpty() || key != Qt::Key_Delete) return;
+  const auto selected = app::SelectedEntry(ListBox1);
+  if (!selected || key != Qt::Key_Delete) return;
   if (!dialogs_.AskYesNo(Gb(u8"是否要删除列表?"), Gb(u8"确认!"))) return;
-  const std::string doomed = ListPath(app::EntryBytes(selected.front()));
+  const std::string doomed = ListPath(*selected);
   if (!IsFile(doomed) || !platform::DeleteFile(doomed)) return;
   if (ListBox1->count() > 0) {
     const std::string first = ListPath(app::EntryBytes(ListBox1->item(0)));

@@ -10,12 +10,12 @@
 #include "printsheet.h"
 
 namespace {
-QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+using publicfunction::QStr;
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(U(u8"请选择打印项目"));
+  setWindowTitle(QStr(u8"请选择打印项目"));
   setModal(true);
   QFont formFont = font();
   formFont.setPixelSize(12);
@@ -40,12 +40,12 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Tool) {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
     for (int c = 0; c < static_cast<int>(rows[static_cast<size_t>(r)].size()); ++c) {
       const auto& [number, caption] = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
-      grid->addWidget(box(number, U(caption)), r, c);
+      grid->addWidget(box(number, QStr(caption)), r, c);
     }
-  QCheckBox* all = box(10, U(u8"全选"));
-  Button1 = new QPushButton(U(u8"取 消"), this);
+  QCheckBox* all = box(10, QStr(u8"全选"));
+  Button1 = new QPushButton(QStr(u8"取 消"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button2 = new QPushButton(U(u8"确 定"), this);
+  Button2 = new QPushButton(QStr(u8"确 定"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setDefault(true);  // Enter confirms
   auto* bottom = new QHBoxLayout;

@@ -114,10 +114,11 @@ std::string ToGb(const QString& text) {
   return out;
 }
 
-std::string Gb(std::u8string_view utf8) {
-  return ToGb(QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
-                                static_cast<qsizetype>(utf8.size())));
+QString QStr(std::u8string_view utf8) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
 }
+
+std::string Gb(std::u8string_view utf8) { return ToGb(QStr(utf8)); }
 
 bool DecodesCleanly(std::string_view bytes) {
   const QString text = ToQString(bytes);

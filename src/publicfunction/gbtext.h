@@ -20,6 +20,9 @@ std::string ToGb(const QString& text);
 // A UTF-8 source literal as GB18030 bytes: Gb(u8"姓名").
 std::string Gb(std::u8string_view utf8);
 
+// A UTF-8 source literal as display text, for captions and hints: QStr(u8"保 存").
+QString QStr(std::u8string_view utf8);
+
 // True when every byte of the text is part of a character GB18030 decodes (no escapes needed).
 bool DecodesCleanly(std::string_view bytes);
 

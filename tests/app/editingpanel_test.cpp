@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "contactschema.h"
+#include "gbtext.h"
 #include "dbcontrols.h"
 #include "filesystem.h"
 #include "listentries.h"
@@ -23,7 +24,7 @@ using testsupport::Gb;
 
 namespace {
 
-QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+using publicfunction::QStr;
 
 Contact Named(const std::string& name, const std::string& phone = "") {
   Contact c{{data::kFieldName, name}};
@@ -126,7 +127,7 @@ TEST_F(EditingPanel, AddFillsTheDefaultsAndStoresTheRecordOnEnteringTheName) {
   WithContacts({Named(Gb(u8"张三"), "1")});
   TForm1& form = OpenActive();
   form.SetPanel6Colour(TForm1::kNotFoundGrey);
-  form.Edit1->setText(U(u8"一二三四五六七八九十一二三"));  // 26 bytes; "介绍人" holds 20
+  form.Edit1->setText(QStr(u8"一二三四五六七八九十一二三"));  // 26 bytes; "介绍人" holds 20
   form.Edit3->setText(QStringLiteral(" street "));
   QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
   EXPECT_TRUE(form.DBEdit1->hasFocus());
@@ -273,7 +274,7 @@ TEST_F(EditingPanel, QuickSetButtons) {
   TForm1& form = Open();
   QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);  // 男
   QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);  // 是
-  EXPECT_EQ(form.DBEdit2->text(), U(u8"男"));
+  EXPECT_EQ(form.DBEdit2->text(), QStr(u8"男"));
   Store().Next();  // the move stores them
   EXPECT_EQ(Column(data::kFieldSex), (std::vector<std::string>{Gb(u8"男"), ""}));
   EXPECT_EQ(Column(data::kFieldMarried), (std::vector<std::string>{Gb(u8"是"), ""}));
@@ -356,14 +357,14 @@ TEST_F(EditingPanel, NameLookupListsEveryNameContainingTheText) {
   // The lookup holds the trimmed, non-blank names in record order, duplicates included.
   EXPECT_EQ(form.NameLookup().size(), 6U);
   form.DBEdit1->selectAll();
-  testsupport::TypeText(form.DBEdit1, U(u8"张三"));
+  testsupport::TypeText(form.DBEdit1, QStr(u8"张三"));
   EXPECT_EQ(Lookup(), (std::vector<std::string>{Gb(u8"张三"), Gb(u8"张三丰")}));
   EXPECT_EQ(form.ListBox2->count(), 0);
   form.DBEdit1->selectAll();
   testsupport::TypeText(form.DBEdit1, QStringLiteral("abc"));
   EXPECT_EQ(Lookup(), std::vector<std::string>{"xAbCx"});
   form.DBEdit1->selectAll();
-  testsupport::TypeText(form.DBEdit1, U(u8"李"));
+  testsupport::TypeText(form.DBEdit1, QStr(u8"李"));
   EXPECT_EQ(Lookup(), (std::vector<std::string>{Gb(u8"李四"), Gb(u8"李四")}));
   // Leaving the editor ends the lookup; the list keeps what it last showed.
   form.DBEdit7->setFocus();
@@ -375,7 +376,7 @@ TEST_F(EditingPanel, EnteringTheNameEditorOnAnEmptyStoreCreatesARecord) {
   TForm1& form = OpenActive();
   form.DBEdit1->setFocus();
   EXPECT_EQ(Store().RecordCount(), 1);
-  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 1   当前记录: 1"));
+  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 1   当前记录: 1"));
 }
 
 TEST_F(EditingPanel, ArrowKeysInTheNameEditorBrowseOnRelease) {
@@ -384,7 +385,7 @@ TEST_F(EditingPanel, ArrowKeysInTheNameEditorBrowseOnRelease) {
   form.DBEdit1->setFocus();
   QTest::keyClick(form.DBEdit1, Qt::Key_Down);
   EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("b"));
-  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 2"));
+  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 2"));
   // A held key repeats; only the final release moves.
   QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
   QApplication::sendEvent(form.DBEdit1, &repeatedRelease);
@@ -397,9 +398,9 @@ TEST_F(EditingPanel, ArrowKeysInTheNameEditorBrowseOnRelease) {
 TEST_F(EditingPanel, StatusLineFollowsTheNameEditorText) {
   WithContacts({Named("a"), Named("a"), Named("b")});
   TForm1& form = Open();
-  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 1"));
+  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 1"));
   Store().Next();  // same name: the editor's text does not change, nor does the line
-  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 1"));
+  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 1"));
   Store().Next();
-  EXPECT_EQ(form.Label30->text(), U(u8"记录总数: 3   当前记录: 3"));
+  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 3"));
 }

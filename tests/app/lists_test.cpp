@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "contactschema.h"
+#include "gbtext.h"
 #include "dbcontrols.h"
 #include "filesystem.h"
 #include "inifile.h"
@@ -28,7 +29,7 @@ using testsupport::Gb;
 
 namespace {
 
-QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+using publicfunction::QStr;
 Contact Named(const std::string& name) { return {{data::kFieldName, name}}; }
 
 class Lists : public testsupport::WindowTest {
@@ -66,7 +67,7 @@ TEST_F(Lists, FirstStartLoadsTheEmptyListAndMarksIt) {
   TForm1& form = Open();
   EXPECT_EQ(Working(), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(form.WorkingListFile, Lib(u8"空.txt"));
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"空.txt"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"空.txt"));
   EXPECT_EQ(Library(), (std::vector<std::string>{Gb(u8"搜索结果"), Gb(u8"空")}));
   EXPECT_EQ(SelectedLibraryEntry(), Gb(u8"空"));
   EXPECT_EQ(CurrentName(), "a");
@@ -136,7 +137,7 @@ TEST_F(Lists, SwitchingWithArrowKeysWritesEachListBack) {
   ClickLibrary(0);
   ASSERT_EQ(SelectedLibraryEntry(), Gb(u8"一"));
   EXPECT_EQ(Working(), std::vector<std::string>{"1"});
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"一"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"一"));
   form.AddToWorkingList("a");
   QTest::keyClick(form.ListBox1, Qt::Key_Down);
   EXPECT_EQ(SelectedLibraryEntry(), Gb(u8"三"));
@@ -179,7 +180,7 @@ TEST_F(Lists, DeletingAListWritesTheWorkingListFirstAndSwitchesToTheFirstEntry) 
   // The list left behind kept its new name; the first library entry is the working list now.
   EXPECT_EQ(ListFile(Lib(u8"空.txt")), (std::vector<std::string>{"e", "added"}));
   EXPECT_EQ(Working(), std::vector<std::string>{"second"});
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"乙.txt"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"乙.txt"));
   EXPECT_EQ(form.WorkingListFile, Lib(u8"乙.txt"));
 }
 
@@ -195,7 +196,7 @@ TEST_F(Lists, ChangeListBindsTheFileOnlyOnceItIsRead) {
   EXPECT_EQ(ListFile(Lib(u8"空.txt")), (std::vector<std::string>{"e", "x"}));
   EXPECT_EQ(Working(), std::vector<std::string>{"k"});
   EXPECT_EQ(form.WorkingListFile, Lib(u8"客户.txt"));
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"客户.txt"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"客户.txt"));
 }
 
 TEST_F(Lists, ChangeListToAFileThatCannotBeReadKeepsTheOldBinding) {
@@ -237,7 +238,7 @@ TEST_F(Lists, AppendAddsNamesNotThereInAnyCaseAndKeepsTheFile) {
   form.N7->trigger();
   EXPECT_EQ(Working(), (std::vector<std::string>{"tom", "ann", "bob"}));
   EXPECT_EQ(form.WorkingListFile, Lib(u8"空.txt"));
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"空.txt"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"空.txt"));
   EXPECT_EQ(ListFile(Lib(u8"空.txt")), (std::vector<std::string>{"tom", "ann"})) << "nothing written yet";
 }
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "contactschema.h"
+#include "gbtext.h"
 #include "dbcontrols.h"
 #include "filesystem.h"
 #include "tform2.h"
@@ -26,7 +27,7 @@ using testsupport::Gb;
 
 namespace {
 
-QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+using publicfunction::QStr;
 
 bool WorkingAreasVisible(TForm1& form) {
   return form.Panel5->isVisible() && form.Panel6->isVisible() && form.Panel1->isVisible() &&
@@ -67,18 +68,18 @@ TEST_F(MainWindow, FirstStartOpensByItselfAndShowsRecordsInNameOrder) {
   auto* model = form.DBGrid1->Model();
   ASSERT_EQ(model->rowCount(), 3);
   ASSERT_EQ(model->columnCount(), 20);
-  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), U(u8"姓名"));
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStr(u8"姓名"));
   for (int c = 0; c < 20; ++c) {
     const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_NE(title, U(u8"介绍人"));
-    EXPECT_NE(title, U(u8"高级主任"));
+    EXPECT_NE(title, QStr(u8"介绍人"));
+    EXPECT_NE(title, QStr(u8"高级主任"));
   }
   // Ascending by the bytes of the name: 李 (C0EE) < 王 (CDF5) < 张 (D5C5).
-  EXPECT_EQ(model->index(0, 0).data().toString(), U(u8"李四"));
-  EXPECT_EQ(model->index(1, 0).data().toString(), U(u8"王五"));
-  EXPECT_EQ(model->index(2, 0).data().toString(), U(u8"张三"));
+  EXPECT_EQ(model->index(0, 0).data().toString(), QStr(u8"李四"));
+  EXPECT_EQ(model->index(1, 0).data().toString(), QStr(u8"王五"));
+  EXPECT_EQ(model->index(2, 0).data().toString(), QStr(u8"张三"));
   // The cursor is on the first record and the editors show it.
-  EXPECT_EQ(form.DBEdit1->text(), U(u8"李四"));
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"李四"));
   EXPECT_EQ(form.DBMemo1->toPlainText(), QStringLiteral("a\nb"));
   EXPECT_EQ(form.DBGrid1->currentIndex().row(), 0);
 }
@@ -86,11 +87,11 @@ TEST_F(MainWindow, FirstStartOpensByItselfAndShowsRecordsInNameOrder) {
 TEST_F(MainWindow, FieldChoiceListHoldsAllAndTheFieldNames) {
   TForm1& form = Open();
   ASSERT_EQ(form.ComboBox1->count(), 23);
-  EXPECT_EQ(form.ComboBox1->itemText(0), U(u8"全部"));
+  EXPECT_EQ(form.ComboBox1->itemText(0), QStr(u8"全部"));
   for (size_t i = 0; i < data::ContactFields().size(); ++i)
     EXPECT_EQ(form.ComboBox1->itemText(static_cast<int>(i) + 1),
               publicfunction::ToQString(data::ContactFields()[i].name));
-  EXPECT_EQ(form.ComboBox1->currentText(), U(u8"姓名"));
+  EXPECT_EQ(form.ComboBox1->currentText(), QStr(u8"姓名"));
 }
 
 TEST_F(MainWindow, StoredPasswordKeepsSettingsPageUntilTypedWithEnter) {
@@ -101,10 +102,10 @@ TEST_F(MainWindow, StoredPasswordKeepsSettingsPageUntilTypedWithEnter) {
   EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
 
   // A wrong password does nothing at all, and says nothing.
-  testsupport::TypeText(form.MaskEdit1, U(u8"密码ab"));
+  testsupport::TypeText(form.MaskEdit1, QStr(u8"密码ab"));
   QTest::keyClick(form.MaskEdit1, Qt::Key_Return);
   EXPECT_FALSE(WorkingAreasVisible(form));
-  EXPECT_EQ(form.MaskEdit1->text(), U(u8"密码ab"));
+  EXPECT_EQ(form.MaskEdit1->text(), QStr(u8"密码ab"));
   EXPECT_TRUE(dialogs_.asked.empty());
 
   QTest::keyClick(form.MaskEdit1, Qt::Key_C);  // the box now holds 密码abc
@@ -159,7 +160,7 @@ TEST_F(MainWindow, SetPassword) {
       {"spaces only are refused without a message", "abc", "abc", "   ", "   ", {}, "abc"},
       {"the two boxes must agree", "abc", "abc", "new", "neW", {Gb(u8"两次输入的密码对不上!")}, "abc"},
       {"accepted, trailing space kept", "abc", "abc", "new ", "new ", {Gb(u8"密码设置成功!")}, "new "},
-      {"579 inside lets it change without the current one", Gb(u8"ab579c"), "", U(u8"新的"), U(u8"新的"),
+      {"579 inside lets it change without the current one", Gb(u8"ab579c"), "", QStr(u8"新的"), QStr(u8"新的"),
        {Gb(u8"密码设置成功!")}, Gb(u8"新的")},
   };
   for (const Case& c : cases) {
@@ -186,19 +187,19 @@ TEST_F(MainWindow, MovingThroughTheGridUpdatesEveryEditor) {
   TForm1& form = Open();
   ClickRow(2);
   EXPECT_EQ(form.ClientDataSet1.RecNo(), 3);
-  EXPECT_EQ(form.DBEdit1->text(), U(u8"张三"));
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"张三"));
   EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("111"));
   EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("1980-02-03"));
   EXPECT_TRUE(form.DBMemo1->toPlainText().isEmpty());
 
   QTest::keyClick(form.DBGrid1, Qt::Key_Up);
   EXPECT_EQ(form.ClientDataSet1.RecNo(), 2);
-  EXPECT_EQ(form.DBEdit1->text(), U(u8"王五"));
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"王五"));
   EXPECT_TRUE(form.DBEdit4->text().isEmpty());
 
   // Every editor follows the store's cursor, however it moves.
   form.ClientDataSet1.First();
-  EXPECT_EQ(form.DBEdit1->text(), U(u8"李四"));
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"李四"));
   EXPECT_EQ(form.DBMemo1->toPlainText(), QStringLiteral("a\nb"));
   EXPECT_EQ(form.DBGrid1->currentIndex().row(), 0);
 }
@@ -224,12 +225,12 @@ TEST_F(MainWindow, EditorsAcceptNoMoreBytesThanTheField) {
   WithContacts(kThree);
   TForm1& form = Open();
   form.DBEdit1->clear();
-  testsupport::TypeText(form.DBEdit1, U(u8"一二三四五六七八九十一二三四五六"));  // 16 characters, 32 bytes
-  EXPECT_EQ(form.DBEdit1->text(), U(u8"一二三四五六七八九十一二三四五"));
+  testsupport::TypeText(form.DBEdit1, QStr(u8"一二三四五六七八九十一二三四五六"));  // 16 characters, 32 bytes
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"一二三四五六七八九十一二三四五"));
   form.DBEdit2->clear();
-  testsupport::TypeText(form.DBEdit2, U(u8"男女"));  // "性别" holds 4 bytes
+  testsupport::TypeText(form.DBEdit2, QStr(u8"男女"));  // "性别" holds 4 bytes
   testsupport::TypeText(form.DBEdit2, QStringLiteral("x"));
-  EXPECT_EQ(form.DBEdit2->text(), U(u8"男女"));
+  EXPECT_EQ(form.DBEdit2->text(), QStr(u8"男女"));
 }
 
 TEST_F(MainWindow, SuspendedDisplayDoesNotFollowUntilResumed) {
@@ -242,11 +243,11 @@ TEST_F(MainWindow, SuspendedDisplayDoesNotFollowUntilResumed) {
     form.ClientDataSet1.FieldByName(data::kFieldPhone).SetAsString("777");
     form.ClientDataSet1.Post();
     QApplication::processEvents();
-    EXPECT_EQ(form.DBEdit1->text(), U(u8"李四"));
+    EXPECT_EQ(form.DBEdit1->text(), QStr(u8"李四"));
     EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("222"));
     EXPECT_EQ(form.DBGrid1->currentIndex().row(), 0);
   }
-  EXPECT_EQ(form.DBEdit1->text(), U(u8"张三"));
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"张三"));
   EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("777"));
   EXPECT_EQ(form.DBGrid1->currentIndex().row(), 2);
 }
@@ -254,10 +255,10 @@ TEST_F(MainWindow, SuspendedDisplayDoesNotFollowUntilResumed) {
 TEST_F(MainWindow, RemembersCurrentNameAtStartUp) {
   WithContacts(kThree);
   WithFile(data::kOptionsFileName, Gb(u8"[选项]\r\n当前姓名=王五\r\n"));
-  EXPECT_EQ(Open().DBEdit1->text(), U(u8"王五"));
+  EXPECT_EQ(Open().DBEdit1->text(), QStr(u8"王五"));
   form_.reset();
   WithFile(data::kOptionsFileName, Gb(u8"[选项]\r\n当前姓名=没有这个人\r\n"));
-  EXPECT_EQ(Open().DBEdit1->text(), U(u8"李四"));
+  EXPECT_EQ(Open().DBEdit1->text(), QStr(u8"李四"));
 }
 
 TEST_F(MainWindow, CloseWritesOptionKeysOnlyWhenTheWorkingListHasAFile) {
@@ -281,7 +282,7 @@ TEST_F(MainWindow, CloseHandsInTheFocusedEditorAndWritesTheRecords) {
   TForm1& form = Open();
   Activate();
   form.DBEdit13->setFocus();
-  testsupport::TypeText(form.DBEdit13, U(u8"钓鱼"));
+  testsupport::TypeText(form.DBEdit13, QStr(u8"钓鱼"));
   Close();
   data::RecordStore store;
   store.LoadFromFile(File(data::kDataFileName));
@@ -349,10 +350,10 @@ TEST_F(MainWindow, ControlsHaveTheirNamesCaptionsAndStartState) {
   struct Expect {
     const char* name;
     QString text;
-  } buttons[] = {{"BitBtn1", U(u8"保 存")},        {"BitBtn2", U(u8"添  加")},   {"BitBtn3", U(u8"搜  索")},
-                 {"BitBtn4", U(u8"再 搜")},        {"BitBtn9", U(u8"<----  返 回")}, {"BitBtn5", U(u8"更新数据")},
-                 {"BitBtn7", U(u8"另存列表->")},  {"BitBtn8", U(u8"主页")},     {"BitBtn14", U(u8"帮助")},
-                 {"BitBtn15", U(u8"下载其它实用软件")}, {"BitBtn16", U(u8"作 者 博 客")}};
+  } buttons[] = {{"BitBtn1", QStr(u8"保 存")},        {"BitBtn2", QStr(u8"添  加")},   {"BitBtn3", QStr(u8"搜  索")},
+                 {"BitBtn4", QStr(u8"再 搜")},        {"BitBtn9", QStr(u8"<----  返 回")}, {"BitBtn5", QStr(u8"更新数据")},
+                 {"BitBtn7", QStr(u8"另存列表->")},  {"BitBtn8", QStr(u8"主页")},     {"BitBtn14", QStr(u8"帮助")},
+                 {"BitBtn15", QStr(u8"下载其它实用软件")}, {"BitBtn16", QStr(u8"作 者 博 客")}};
   for (const Expect& e : buttons) {
     auto* b = form.findChild<QPushButton*>(QString::fromLatin1(e.name));
     ASSERT_NE(b, nullptr) << e.name;
@@ -369,12 +370,12 @@ TEST_F(MainWindow, ControlsHaveTheirNamesCaptionsAndStartState) {
   EXPECT_EQ(form.Panel4->height(), 18);
   EXPECT_TRUE(form.Memo1->isReadOnly());
   EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 5);
-  EXPECT_EQ(form.Label27->text(), U(u8"密码为 '579' 时自动进入系统"));
+  EXPECT_EQ(form.Label27->text(), QStr(u8"密码为 '579' 时自动进入系统"));
   QStringList popup;
   for (QAction* a : form.PopupMenu2->actions()) popup << (a->isSeparator() ? QStringLiteral("-") : a->text());
-  EXPECT_EQ(popup, (QStringList{U(u8"删除姓名"), "-", U(u8"更换列表"), U(u8"另存列表"), U(u8"追加列表"),
-                                U(u8"生成打印"), "-", U(u8"清空")}));
+  EXPECT_EQ(popup, (QStringList{QStr(u8"删除姓名"), "-", QStr(u8"更换列表"), QStr(u8"另存列表"), QStr(u8"追加列表"),
+                                QStr(u8"生成打印"), "-", QStr(u8"清空")}));
   ASSERT_NE(form.Form2, nullptr);
-  EXPECT_EQ(form.Form2->windowTitle(), U(u8"请选择打印项目"));
+  EXPECT_EQ(form.Form2->windowTitle(), QStr(u8"请选择打印项目"));
   EXPECT_FALSE(form.Form2->isVisible());
 }

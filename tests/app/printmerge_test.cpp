@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "contactschema.h"
+#include "gbtext.h"
 #include "dbcontrols.h"
 #include "filesystem.h"
 #include "inifile.h"
@@ -24,7 +25,7 @@ using testsupport::Gb;
 
 namespace {
 
-QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+using publicfunction::QStr;
 const std::string kDots = "\xA1\xF1\xA1\xF1";
 
 class PrintAndMerge : public testsupport::WindowTest {
@@ -55,7 +56,7 @@ TEST_F(PrintAndMerge, UntouchedDialogPrintsNameAndPhoneAndOpensTheSheet) {
   WithDialog([](TForm2& dialog) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.isModal());
-    EXPECT_EQ(dialog.windowTitle(), U(u8"请选择打印项目"));
+    EXPECT_EQ(dialog.windowTitle(), QStr(u8"请选择打印项目"));
     QTest::mouseClick(dialog.Button2, Qt::LeftButton);
   });
   EXPECT_EQ(Sheet(), kDots + "b  \r\n" + kDots + "a " + Gb(u8"电话:") + "1 \r\n");
@@ -157,13 +158,13 @@ TEST_F(PrintAndMerge, TheTypicalRoadEndToEnd) {
 
   // Type 张 into the search box and press Enter.
   form.ComboBox2->lineEdit()->setFocus();
-  testsupport::TypeText(form.ComboBox2->lineEdit(), U(u8"张"));
+  testsupport::TypeText(form.ComboBox2->lineEdit(), QStr(u8"张"));
   QTest::keyClick(form.ComboBox2->lineEdit(), Qt::Key_Return);
   ASSERT_EQ(app::Entries(form.ListBox4), (std::vector<std::string>{Gb(u8"张三"), Gb(u8"张三丰")}));
   // Click another name in the working list.
   QTest::mouseClick(form.ListBox4->viewport(), Qt::LeftButton, {},
                     form.ListBox4->visualItemRect(form.ListBox4->item(1)).center());
-  ASSERT_EQ(form.DBEdit1->text(), U(u8"张三丰"));
+  ASSERT_EQ(form.DBEdit1->text(), QStr(u8"张三丰"));
   // Change the phone and Save.
   form.DBEdit7->setFocus();
   form.DBEdit7->selectAll();

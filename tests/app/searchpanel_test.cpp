@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "contactschema.h"
+#include "gbtext.h"
 #include "filesystem.h"
 #include "dbcontrols.h"
 #include "listentries.h"
@@ -21,7 +22,7 @@ using testsupport::Gb;
 
 namespace {
 
-QString U(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+using publicfunction::QStr;
 
 Contact Person(const std::string& name, const std::string& relation = "", const std::string& introducer = "") {
   Contact c{{data::kFieldName, name}};
@@ -38,7 +39,7 @@ class SearchPanel : public testsupport::WindowTest {
     WithFile(data::kListLibraryDirName + "/" + Gb(u8"空.txt"), "zz\r\n");
   }
   void Search(const QString& text, const char8_t* field = u8"姓名") {
-    Form().ComboBox1->setCurrentText(U(field));
+    Form().ComboBox1->setCurrentText(QStr(field));
     Form().ComboBox2->setCurrentText(text);
     QTest::keyClick(Form().ComboBox2, Qt::Key_Return);  // where the focused box receives it
   }
@@ -60,7 +61,7 @@ TEST_F(SearchPanel, EnterSearchesByInitialsAndMakesTheFirstResultCurrent) {
   EXPECT_EQ(Current(), Gb(u8"张三"));
   EXPECT_EQ(form.ListBox4->currentRow(), 0);
   EXPECT_TRUE(form.ListBox4->item(0)->isSelected());
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"搜索结果"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"搜索结果"));
   EXPECT_EQ(form.WorkingListFile, ResultsFile());
   EXPECT_EQ(form.Panel6Colour(), TForm1::ButtonFace());
   // The list left behind was written to its own file; the results file is empty until the next write.
@@ -69,7 +70,7 @@ TEST_F(SearchPanel, EnterSearchesByInitialsAndMakesTheFirstResultCurrent) {
   EXPECT_EQ(app::Entries(form.ListBox2), std::vector<std::string>{Gb(u8"张三丰")}) << "the introducer tree follows";
   const auto selected = form.ListBox1->selectedItems();
   ASSERT_EQ(selected.size(), 1);
-  EXPECT_EQ(selected.front()->text(), U(u8"搜索结果"));
+  EXPECT_EQ(selected.front()->text(), QStr(u8"搜索结果"));
   EXPECT_EQ(form.SearchHistory(), std::vector<std::string>{"zs"});
   EXPECT_FALSE(form.ClientDataSet1.ControlsDisabled());
 }
@@ -85,16 +86,16 @@ TEST_F(SearchPanel, FruitlessSearchKeepsTheCurrentRecordAndSaysNothing) {
 
 TEST_F(SearchPanel, RefineKeepsListedNamesOrRestoresThemWithAMessage) {
   TForm1& form = Open();
-  Search(U(u8"张"));
+  Search(QStr(u8"张"));
   ASSERT_EQ(Working().size(), 2U);
-  form.ComboBox2->setCurrentText(U(u8"丰"));
+  form.ComboBox2->setCurrentText(QStr(u8"丰"));
   QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
   EXPECT_EQ(Working(), std::vector<std::string>{Gb(u8"张三丰")});
   EXPECT_EQ(Current(), Gb(u8"张三丰"));
   // The results list was written to the results file before being emptied and refilled.
   EXPECT_EQ(testsupport::ReadBytes(ResultsFile()), "");
 
-  form.ComboBox2->setCurrentText(U(u8"李"));
+  form.ComboBox2->setCurrentText(QStr(u8"李"));
   QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
   EXPECT_EQ(dialogs_.Texts("message"), std::vector<std::string>{Gb(u8"找到不匹配的记录!!")});
   EXPECT_EQ(Working(), std::vector<std::string>{Gb(u8"张三丰")});
@@ -119,22 +120,22 @@ TEST_F(SearchPanel, Return) {
   Search(QStringLiteral("nobody2"));  // started on an empty list: the saved text stays
   QTest::mouseClick(form.BitBtn9, Qt::LeftButton);
   EXPECT_EQ(Working(), (std::vector<std::string>{Gb(u8"张三"), Gb(u8"张三丰")}));
-  EXPECT_EQ(form.ListBox4->toolTip(), U(u8"搜索结果"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"搜索结果"));
 }
 
 TEST_F(SearchPanel, FieldChoiceFallsBackToAllAndDoubleClickResetsIt) {
   TForm1& form = Open();
   Search(QStringLiteral("zz"), u8"姓");
-  EXPECT_EQ(form.ComboBox1->currentText(), U(u8"全部"));
+  EXPECT_EQ(form.ComboBox1->currentText(), QStr(u8"全部"));
   EXPECT_EQ(Working(), std::vector<std::string>{"zz"});
   QTest::mouseDClick(form.ComboBox1->lineEdit(), Qt::LeftButton);
-  EXPECT_EQ(form.ComboBox1->currentText(), U(u8"姓名"));
+  EXPECT_EQ(form.ComboBox1->currentText(), QStr(u8"姓名"));
 }
 
 TEST_F(SearchPanel, LevelButtonsSearchTheRelationship) {
   TForm1& form = Open();
   QTest::mouseClick(form.BitBtn10, Qt::LeftButton);
-  EXPECT_EQ(form.ComboBox1->currentText(), U(u8"关系"));
+  EXPECT_EQ(form.ComboBox1->currentText(), QStr(u8"关系"));
   EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("A"));
   EXPECT_EQ(Working(), (std::vector<std::string>{Gb(u8"李四"), Gb(u8"张三")}));
   QTest::mouseClick(form.BitBtn11, Qt::LeftButton);
