@@ -1,10 +1,22 @@
 #include "worklist.h"
 
+#include "filesystem.h"
+#include "programlock.h"
 #include "publicfunction.h"
 
 namespace lists {
 
 using publicfunction::EqualsIgnoringAsciiCase;
+
+namespace {
+
+// Only the user's lists: not a write that a crash cut short, nor the program's lock file, which
+// belongs in the program directory but must not be offered as a list if it turns up here.
+bool IsListFile(const std::string& fileName) {
+  return !platform::IsTemporaryFileName(fileName) && fileName != platform::ProgramLock::kFileName;
+}
+
+}  // namespace
 
 bool AddIfAbsent(Entries& entries, const std::string& name) {
   for (const std::string& entry : entries)
@@ -54,6 +66,7 @@ Library ReadLibrary(const std::string& libraryDir, const std::string& workingLis
   Library library;
   for (const std::string& line : ParseListText(publicfunction::ListDirectoryFiles(libraryDir, false))) {
     const std::string fileName = publicfunction::FileNameOfPath(line);
+    if (!IsListFile(fileName)) continue;
     if (publicfunction::ContainsBytes(fileName, workingListName)) library.marked = library.fileNames.size();
     library.listNames.push_back(ListNameOfFile(fileName));
     library.fileNames.push_back(fileName);

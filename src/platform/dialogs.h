@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,10 @@ class Dialogs {
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   // OK and Cancel; true on OK.
   virtual bool ConfirmOkCancel(const std::string& text) = 0;
+  // A question with buttons of its own, the first being the default: the index of the button
+  // chosen, or -1 when the box was closed without a choice (Escape, the title bar's close).
+  virtual int AskChoice(const std::string& text, const std::string& caption,
+                        const std::vector<std::string>& buttons) = 0;
 
   struct FileRequest {
     std::string initialDirectory;  // GB18030 paths

@@ -2,9 +2,12 @@
 // The file operations the program needs, on GB18030 paths; the conversion to the operating
 // system's file names happens here and nowhere else.
 
+#include <QFileDevice>
 #include <QString>
 #include <string>
 #include <string_view>
+
+#include "error.h"
 
 namespace platform {
 
@@ -14,13 +17,47 @@ bool FileExists(std::string_view path);       // a file or a directory
 bool DirectoryExists(std::string_view path);
 bool DeleteFile(std::string_view path);        // false when it could not be deleted
 bool MakeDirectory(std::string_view path);     // true when it exists afterwards
+// True when a new file can be created in the directory (tried, not guessed from permission bits).
+bool CanWriteInto(std::string_view directory);
 
 // The whole file; throws Error naming the path and the reason when it cannot be read.
 std::string ReadWholeFile(std::string_view path);
 
 // Writes through a temporary file in the same directory that replaces the target only once it
 // is complete and flushed, so a crash or a full disk never leaves a half-written file behind.
-// Throws Error naming the path and the reason; the old file is then untouched.
+// Throws Error naming the path and the reason; the old file is then untouched. The new file keeps
+// the permissions of the one it replaces; a symbolic link stays a link and its target is replaced.
 void WriteFileAtomic(std::string_view path, std::string_view bytes);
+
+// How a failed file operation reads for the user: its cause and the Chinese reason that follows
+// the path in the message. systemError is the errno of the failed call (0 when not known),
+// fileError what Qt reported, systemText the system's own words, kept when nothing better fits;
+// folderExists tells a missing file from a missing folder.
+struct FailureReason {
+  ErrorCause cause;
+  std::string reason;  // GB18030
+};
+FailureReason DescribeFailure(int systemError, QFileDevice::FileError fileError, std::string_view systemText,
+                              bool folderExists);
+
+}  // namespace platform
+
+namespace platform {
+
+// Temporary files of the atomic writes carry this marker in their names ("客户.txt.~rvtmp~Ab12Cd"),
+// so a file left behind by a crash is recognised, removed at the next start, and never shown as
+// a list.
+inline constexpr std::string_view kTemporaryMarker = ".~rvtmp~";
+bool IsTemporaryFileName(std::string_view fileName);
+// Removes the temporary files left in a directory (not in its subdirectories); returns how many.
+int RemoveTemporaryFiles(std::string_view directory);
+
+// A test seam: makes the file-system layer fail on a path as the operating system would, so
+// the cases of unreadable, unwritable and full disks are tested also where the process ignores
+// permissions (root). A fault on a directory covers everything beneath it. Reads cover
+// ReadWholeFile; writes cover WriteFileAtomic, DeleteFile, MakeDirectory and CanWriteInto.
+enum class FaultOn { Read, Write };
+void InjectFault(std::string_view path, FaultOn on, ErrorCause cause);
+void ClearFaults();
 
 }  // namespace platform

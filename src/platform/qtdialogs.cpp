@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "gbtext.h"
@@ -31,6 +32,22 @@ bool QtDialogs::AskYesNo(const std::string& text, const std::string& caption) {
 bool QtDialogs::ConfirmOkCancel(const std::string& text) {
   return QMessageBox::question(parent_, QStringLiteral("确认"), ToQString(text),
                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+int QtDialogs::AskChoice(const std::string& text, const std::string& caption,
+                         const std::vector<std::string>& buttons) {
+  QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::NoButton, parent_);
+  std::vector<QAbstractButton*> added;
+  for (const std::string& label : buttons) added.push_back(box.addButton(ToQString(label), QMessageBox::ActionRole));
+  if (!added.empty()) box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+  // Without an escape button Qt would take the last button for Escape; closing the box chooses nothing.
+  auto* none = box.addButton(QMessageBox::Cancel);
+  none->hide();
+  box.setEscapeButton(none);
+  box.exec();
+  for (size_t i = 0; i < added.size(); ++i)
+    if (box.clickedButton() == added[i]) return static_cast<int>(i);
+  return -1;
 }
 
 namespace {

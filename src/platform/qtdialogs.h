@@ -16,6 +16,8 @@ class QtDialogs : public Dialogs {
   void ShowError(const std::string& text) override;
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   bool ConfirmOkCancel(const std::string& text) override;
+  int AskChoice(const std::string& text, const std::string& caption,
+                const std::vector<std::string>& buttons) override;
   std::optional<std::string> OpenFileName(const FileRequest& request) override;
   std::optional<std::string> SaveFileName(const FileRequest& request) override;
   void ShellOpen(const std::string& target) override;

@@ -73,3 +73,15 @@ TEST(WorkingListRules, LibraryMarksTheLastFileNameContainingTheListName) {
   EXPECT_EQ(ExactLibraryEntry(names, Gb(u8"会员.txt")), 1U);
   EXPECT_FALSE(ExactLibraryEntry(names, "vip").has_value());
 }
+
+TEST(WorkingListRules, LibraryLeavesOutTemporaryAndLockFiles) {
+  // A write cut short by a crash leaves its temporary file beside the list; it is neither listed
+  // nor taken for the working list, although its name contains the list's.
+  testsupport::TempDir dir;
+  for (const char8_t* name : {u8"客户.txt", u8"客户.txt.~rvtmp~Ab12Cd", u8".rivavaru.lock"})
+    testsupport::WriteBytes(dir.File(Gb(name)), "");
+  const Library library = ReadLibrary(dir.Path(), Gb(u8"客户"));
+  EXPECT_EQ(library.listNames, std::vector<std::string>{Gb(u8"客户")});
+  EXPECT_EQ(library.fileNames, std::vector<std::string>{Gb(u8"客户.txt")});
+  EXPECT_EQ(library.marked, std::optional<size_t>(0));
+}

@@ -14,10 +14,11 @@ namespace testsupport {
 class ScriptedDialogs : public platform::Dialogs {
  public:
   struct Asked {
-    std::string kind;  // "message", "error", "yesno", "okcancel", "open", "save", "shell"
+    std::string kind;  // "message", "error", "yesno", "okcancel", "choice", "open", "save", "shell"
     std::string text;
     std::string caption;
     FileRequest request;
+    std::vector<std::string> buttons = {};  // of a "choice"
   };
 
   void ShowMessage(const std::string& text) override { asked.push_back({"message", text, "", {}}); }
@@ -29,6 +30,11 @@ class ScriptedDialogs : public platform::Dialogs {
   bool ConfirmOkCancel(const std::string& text) override {
     asked.push_back({"okcancel", text, "", {}});
     return Next(okCancelAnswers, true);
+  }
+  int AskChoice(const std::string& text, const std::string& caption,
+                const std::vector<std::string>& buttons) override {
+    asked.push_back({"choice", text, caption, {}, buttons});
+    return Next(choiceAnswers, -1);
   }
   std::optional<std::string> OpenFileName(const FileRequest& request) override {
     asked.push_back({"open", "", "", request});
@@ -51,6 +57,7 @@ class ScriptedDialogs : public platform::Dialogs {
   std::vector<Asked> asked;
   std::deque<bool> yesNoAnswers;
   std::deque<bool> okCancelAnswers;
+  std::deque<int> choiceAnswers;  // -1 (the box closed without a choice) once they run out
   std::deque<std::optional<std::string>> fileAnswers;
 
  private:
