@@ -67,10 +67,17 @@ std::string Descriptor(const std::string& name, uint16_t width, uint16_t typeCod
 // The part names the reader puts into its messages are UTF-8 literals; messages are GB18030.
 std::string FromUtf8(const char* utf8) { return publicfunction::ToGb(QString::fromUtf8(utf8)); }
 
+// Raised by a cursor told to stop at the end when the bytes run out where more are due: the
+// packet was cut short there. Never leaves this file.
+struct RanOut {};
+
 // Sequential reader over the packet that refuses to step past its end.
 class Cursor {
  public:
   Cursor(std::string_view bytes, const std::string& sourceName) : bytes_(bytes), source_(sourceName) {}
+
+  // From here on, running out of bytes ends the reading (RanOut) instead of refusing the packet.
+  void StopAtEnd() { stopAtEnd_ = true; }
 
   [[noreturn]] void Fail(const std::string& what) const {
     throw platform::Error(Gb(u8"数据文件 \"") + source_ + Gb(u8"\" 无法读取: ") + what +
@@ -79,11 +86,17 @@ class Cursor {
   size_t Pos() const { return pos_; }
   size_t Remaining() const { return bytes_.size() - pos_; }
   void Seek(size_t pos, const char* what) {
-    if (pos > bytes_.size()) Fail(FromUtf8(what) + Gb(u8" 超出文件末尾"));
+    if (pos > bytes_.size()) {
+      if (stopAtEnd_) throw RanOut{};
+      Fail(FromUtf8(what) + Gb(u8" 超出文件末尾"));
+    }
     pos_ = pos;
   }
   void Need(uint64_t n, const char* what) const {
-    if (n > Remaining()) Fail(Gb(u8"文件在") + FromUtf8(what) + Gb(u8"处被截断"));
+    if (n > Remaining()) {
+      if (stopAtEnd_) throw RanOut{};
+      Fail(Gb(u8"文件在") + FromUtf8(what) + Gb(u8"处被截断"));
+    }
   }
   std::string_view Take(uint64_t n, const char* what) {
     Need(n, what);
@@ -105,6 +118,7 @@ class Cursor {
   std::string_view bytes_;
   const std::string& source_;
   size_t pos_ = 0;
+  bool stopAtEnd_ = false;
 };
 
 // One named value (a field property or a packet parameter). Returns the value bytes without
@@ -332,7 +346,36 @@ std::string Row::Builder::Take() {
 
 // --- Reading ---
 
-Packet DecodePacket(std::string_view bytes, const std::string& sourceName) {
+namespace {
+
+// Reads one row into builder's next record. Returns false for a row that is not a record.
+bool ReadRow(Cursor& in, const std::vector<FieldDef>& fields, size_t flagBytes, Row::Builder& builder) {
+  const uint8_t status = in.U8("记录状态");
+  const std::string_view nullFlags = in.Take(flagBytes, "记录");
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const unsigned bits = (static_cast<unsigned char>(nullFlags[i / 4]) >> ((i % 4) * 2)) & 3u;
+    if (bits != 0) {
+      builder.AddUnset();
+      continue;
+    }
+    const FieldDef& f = fields[i];
+    if (f.IsVarying()) {
+      const uint64_t length = in.UInt(f.valueWidth, "值长度");
+      if (length > f.MaxVaryingLength()) in.Fail(Gb(u8"值长度无效"));
+      std::string_view v = in.Take(length, "值");
+      if (f.type == FieldType::String) v = WithoutTrailingZeros(v);
+      builder.Add(v);
+    } else {
+      builder.Add(in.Take(f.valueWidth, "值"));
+    }
+  }
+  return (status & kStatusNotARecord) == 0;
+}
+
+// The one reader behind DecodePacket and DecodePacketPrefix. Header and field descriptors must
+// be whole either way; wholeOnly refuses a packet whose bytes end early, otherwise reading stops
+// there and keeps the rows read completely.
+PacketPrefix Decode(std::string_view bytes, const std::string& sourceName, bool wholeOnly) {
   Cursor in(bytes, sourceName);
   if (bytes.size() < 4 || GetU32(bytes.data()) != kSignature) in.Fail(Gb(u8"不是数据包文件 (签名不符)"));
   in.Seek(4, "");
@@ -346,7 +389,8 @@ Packet DecodePacket(std::string_view bytes, const std::string& sourceName) {
   if (headerLength < kHeaderLength) in.Fail(Gb(u8"文件头长度无效"));
   in.Seek(headerLength, "字段描述");
 
-  Packet packet;
+  PacketPrefix result;
+  Packet& packet = result.packet;
   packet.fields.reserve(fieldCount <= in.Remaining() ? fieldCount : 0);
   for (uint16_t i = 0; i < fieldCount; ++i) {
     const size_t start = in.Pos();
@@ -355,44 +399,45 @@ Packet DecodePacket(std::string_view bytes, const std::string& sourceName) {
     packet.fields.push_back(std::move(f));
   }
 
-  const uint16_t parameterCount = in.U16("参数个数");
-  for (uint16_t i = 0; i < parameterCount; ++i) ReadNamedValue(in);
-  if (flags & kFlagDataOffset) in.Seek(dataOffset, "数据");
+  // The structure is known; what the bytes end before from here on is content that was cut off.
+  if (!wholeOnly) in.StopAtEnd();
+  try {
+    const uint16_t parameterCount = in.U16("参数个数");
+    for (uint16_t i = 0; i < parameterCount; ++i) ReadNamedValue(in);
+    if (flags & kFlagDataOffset) in.Seek(dataOffset, "数据");
 
-  // Every row takes at least its status byte and null flags, so a row count larger than the
-  // remaining bytes allow is refused before anything is allocated for it.
-  const size_t flagBytes = (fieldCount + 3u) / 4u;
-  const uint64_t minimumRow = 1 + flagBytes;
-  if (static_cast<uint64_t>(rowCount) * minimumRow > in.Remaining())
-    in.Fail(Gb(u8"记录数 ") + std::to_string(rowCount) + Gb(u8" 超出文件长度"));
-  packet.rows.reserve(rowCount);
-
-  Row::Builder builder(fieldCount);
-  for (uint32_t r = 0; r < rowCount; ++r) {
-    const uint8_t status = in.U8("记录状态");
-    const std::string_view nullFlags = in.Take(flagBytes, "记录");
-    for (size_t i = 0; i < fieldCount; ++i) {
-      const unsigned bits = (static_cast<unsigned char>(nullFlags[i / 4]) >> ((i % 4) * 2)) & 3u;
-      if (bits != 0) {
-        builder.AddUnset();
-        continue;
-      }
-      const FieldDef& f = packet.fields[i];
-      if (f.IsVarying()) {
-        const uint64_t length = in.UInt(f.valueWidth, "值长度");
-        if (length > f.MaxVaryingLength()) in.Fail(Gb(u8"值长度无效"));
-        std::string_view v = in.Take(length, "值");
-        if (f.type == FieldType::String) v = WithoutTrailingZeros(v);
-        builder.Add(v);
-      } else {
-        builder.Add(in.Take(f.valueWidth, "值"));
-      }
+    // Every row takes at least its status byte and null flags, so a row count larger than the
+    // remaining bytes allow is refused before anything is allocated for it (and a prefix reader
+    // reserves only what the bytes can hold).
+    const size_t flagBytes = (fieldCount + 3u) / 4u;
+    const uint64_t minimumRow = 1 + flagBytes;
+    if (static_cast<uint64_t>(rowCount) * minimumRow > in.Remaining()) {
+      if (wholeOnly) in.Fail(Gb(u8"记录数 ") + std::to_string(rowCount) + Gb(u8" 超出文件长度"));
+      packet.rows.reserve(static_cast<size_t>(in.Remaining() / minimumRow));
+    } else {
+      packet.rows.reserve(rowCount);
     }
-    std::string row = builder.Take();
-    if (status & kStatusNotARecord) continue;
-    packet.rows.push_back(std::move(row));
+
+    Row::Builder builder(fieldCount);
+    for (uint32_t r = 0; r < rowCount; ++r) {
+      const bool isRecord = ReadRow(in, packet.fields, flagBytes, builder);
+      std::string row = builder.Take();
+      if (isRecord) packet.rows.push_back(std::move(row));
+    }
+  } catch (const RanOut&) {
+    result.cutShort = true;
   }
-  return packet;
+  return result;
+}
+
+}  // namespace
+
+Packet DecodePacket(std::string_view bytes, const std::string& sourceName) {
+  return Decode(bytes, sourceName, true).packet;
+}
+
+PacketPrefix DecodePacketPrefix(std::string_view bytes, const std::string& sourceName) {
+  return Decode(bytes, sourceName, false);
 }
 
 // --- Writing ---

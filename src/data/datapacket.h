@@ -89,6 +89,21 @@ struct Packet {
 // file) and what is wrong.
 Packet DecodePacket(std::string_view bytes, const std::string& sourceName);
 
+// A packet read as far as its bytes go. A packet is cut short when its header and every field
+// descriptor are whole but the bytes end before its last declared row does: inside the
+// parameters, before the data offset, or inside a row. The rows are then those read completely
+// before the cut (none when the cut comes before the first row ends); a row cut in two is dropped.
+struct PacketPrefix {
+  Packet packet;
+  bool cutShort = false;
+};
+
+// Reads what DecodePacket reads, but a packet cut short is not refused: it comes back with the
+// records before the cut. A damaged header or descriptor, or content that is wrong rather than
+// missing (an impossible length, an unknown type), is refused with platform::Error as by
+// DecodePacket. For a whole packet the result equals DecodePacket's and cutShort is false.
+PacketPrefix DecodePacketPrefix(std::string_view bytes, const std::string& sourceName);
+
 // Writes a packet: header, the fields' descriptors, no parameters, every row with status 0.
 std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows);
 

@@ -4,8 +4,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <filesystem>
+#include <system_error>
+
+#include "datafile.h"
 #include "filesystem.h"
 #include "publicfunction.h"
 
@@ -31,45 +34,100 @@ std::string AsProgramDirectory(const QString& directory) {
 
 namespace {
 
-// Copies what the per-user directory lacks from the installed files, without overwriting.
-void CopyMissing(const QString& from, const QString& to) {
-  QDir().mkpath(to);
-  QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+using publicfunction::ToGb;
+using publicfunction::ToQString;
+
+QString Native(const QString& directory) { return QDir::toNativeSeparators(QDir::cleanPath(directory)); }
+
+// Copies one file unless the target exists. The copy belongs to the user from now on: it gets
+// the owner's read and write permission even when the installed original was read-only (a copy
+// kept at 444 would make every later save fail), and keeps the original's modification time,
+// which tells the scratch file and the backups apart by age. It is made under a temporary name
+// and renamed when complete, so a copy cut short (a full disk, a crash) never passes for the
+// user's file; the standard library's copy reports the system's reason when it fails.
+void CopyIfMissing(const QString& source, const QString& target, CarryOver& result) {
+  namespace fs = std::filesystem;
+  if (!QFileInfo(source).isFile() || QFileInfo::exists(target)) return;
+  const std::string from = ToGb(QDir::toNativeSeparators(source));
+  const std::string to = ToGb(QDir::toNativeSeparators(target));
+  const std::string folder = ToGb(QDir::toNativeSeparators(QFileInfo(target).path()));
+  const fs::path temporary = FileSystemPath(to + std::string(platform::kTemporaryMarker));
+  std::error_code ec;
+  fs::create_directories(FileSystemPath(folder), ec);
+  if (!ec) fs::copy_file(FileSystemPath(from), temporary, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  if (!ec) {
+    std::error_code timeUnknown;
+    const fs::file_time_type written = fs::last_write_time(FileSystemPath(from), timeUnknown);
+    if (!timeUnknown) fs::last_write_time(temporary, written, timeUnknown);
+    fs::rename(temporary, FileSystemPath(to), ec);
+  }
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    result.failures.push_back(Gb(u8"无法复制 \"") + from + Gb(u8"\" 到 \"") + to + Gb(u8"\": ") +
+                              DescribeFailure(ec, folder).reason);
+    return;
+  }
+  result.copied.push_back(to);
+}
+
+// Every file beneath a folder of the executable's directory, into the same place beneath the
+// per-user directory.
+void CopyFolderIfMissing(const QDir& from, const QDir& to, const std::string& name, CarryOver& result) {
+  const QString source = from.filePath(ToQString(name));
+  if (!QFileInfo(source).isDir()) return;
+  const QDir sourceDir(source);
+  const QDir targetDir(to.filePath(ToQString(name)));
+  QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
-    const QFileInfo info(it.next());
-    const QString target = to + QLatin1Char('/') + info.fileName();
-    if (info.isDir())
-      CopyMissing(info.filePath(), target);
-    else if (!QFileInfo::exists(target))
-      QFile::copy(info.filePath(), target);
+    const QFileInfo file(it.next());
+    if (platform::IsTemporaryFileName(ToGb(file.fileName()))) continue;
+    CopyIfMissing(file.filePath(), targetDir.filePath(sourceDir.relativeFilePath(file.filePath())), result);
   }
 }
 
 }  // namespace
 
-std::string ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir) {
-  return ChooseProgramDirectory(executableDir, perUserDir, CanWriteInto(executableDir));
+ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir) {
+  return ChooseProgramDirectory(executableDir, perUserDir, platform::CanWriteInto(ToGb(Native(executableDir))));
 }
 
-bool CanWriteInto(const QString& directory) {
-  // Permission bits say little (ACLs, read-only mounts); creating a file says it all.
-  QTemporaryFile probe(directory + QStringLiteral("/.rivavaru-write-test-XXXXXX"));
-  return probe.open();
-}
-
-std::string ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir,
-                                   bool executableDirWritable) {
-  if (executableDirWritable || perUserDir.isEmpty()) return AsProgramDirectory(executableDir);
+ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir,
+                                        bool executableDirWritable) {
+  if (executableDirWritable || perUserDir.isEmpty()) return {AsProgramDirectory(executableDir), false};
+  // A folder that cannot be created shows itself at the first file written there, with its path.
   QDir().mkpath(perUserDir);
-  const QString installed = QDir(executableDir).filePath(publicfunction::ToQString(kListLibraryDirName));
-  if (QFileInfo(installed).isDir())
-    CopyMissing(installed, QDir(perUserDir).filePath(publicfunction::ToQString(kListLibraryDirName)));
-  for (const std::string& name : {kPasswordFileName, kSearchHistoryFileName}) {
-    const QString source = QDir(executableDir).filePath(publicfunction::ToQString(name));
-    const QString target = QDir(perUserDir).filePath(publicfunction::ToQString(name));
-    if (QFileInfo(source).isFile() && !QFileInfo::exists(target)) QFile::copy(source, target);
+  return {AsProgramDirectory(perUserDir), true};
+}
+
+CarryOver FillPerUserDirectory(const QString& executableDir, const QString& perUserDir) {
+  CarryOver result;
+  const QDir from(Native(executableDir));
+  const QDir to(Native(perUserDir));
+  const bool hasRecords = QFileInfo::exists(to.filePath(ToQString(kDataFileName)));
+  // Without a data file the user's records are still where the program ran before (or nowhere,
+  // on a fresh install): everything of theirs comes along, the data file first. With one, the
+  // per-user directory is the user's own and only gets what a newer installation ships.
+  const std::vector<std::string> files =
+      hasRecords ? std::vector<std::string>{kPasswordFileName, kSearchHistoryFileName}
+                 : std::vector<std::string>{kDataFileName, kScratchFileName, kOptionsFileName, kPasswordFileName,
+                                            kSearchHistoryFileName, kCurrentListCopyFileName, kPrintSheetFileName};
+  const std::vector<std::string> folders =
+      hasRecords ? std::vector<std::string>{kListLibraryDirName}
+                 : std::vector<std::string>{kListLibraryDirName, kUpdateDirName, kBackupDirName};
+  for (const std::string& name : files) {
+    const size_t before = result.copied.size();
+    CopyIfMissing(from.filePath(ToQString(name)), to.filePath(ToQString(name)), result);
+    if (name == kDataFileName) {
+      result.carriedRecords = result.copied.size() > before;
+      result.recordsLeftBehind =
+          !result.carriedRecords && QFileInfo(from.filePath(ToQString(name))).isFile() &&
+          !QFileInfo::exists(to.filePath(ToQString(name)));
+    }
   }
-  return AsProgramDirectory(perUserDir);
+  for (const std::string& name : folders) CopyFolderIfMissing(from, to, name, result);
+  return result;
 }
 
 std::string PasswordFileContent(const std::string& plainPassword) {
@@ -77,7 +135,22 @@ std::string PasswordFileContent(const std::string& plainPassword) {
 }
 
 void EnsureProgramFiles(const std::string& programDir) {
+  // What a crash left half-written is no one's file; it would otherwise show up as a list.
+  const std::string backupDir = InProgramDirectory(programDir, kBackupDirName);
+  for (const std::string& dir : {programDir, ListLibraryDirectory(programDir), backupDir})
+    if (platform::DirectoryExists(dir)) platform::RemoveTemporaryFiles(dir);
+
+  // Every start falls back on "空.txt" as its list; without it no list is bound and the names
+  // added to the working list are gone at the next start.
+  const bool libraryExisted = platform::DirectoryExists(ListLibraryDirectory(programDir));
   platform::MakeDirectory(ListLibraryDirectory(programDir));
+  std::vector<std::string> lists{kEmptyListFileName};
+  if (!libraryExisted) lists.push_back(kSearchResultsFileName);
+  for (const std::string& name : lists) {
+    const std::string path = InListLibrary(programDir, name);
+    if (!platform::FileExists(path)) platform::WriteFileAtomic(path, "");
+  }
+
   platform::MakeDirectory(InProgramDirectory(programDir, kUpdateDirName));
   const std::string passwordFile = InProgramDirectory(programDir, kPasswordFileName);
   if (!platform::FileExists(passwordFile))

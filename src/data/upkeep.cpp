@@ -1,6 +1,8 @@
 #include "upkeep.h"
 
 #include "contactschema.h"
+#include "datafile.h"
+#include "error.h"
 #include "filesystem.h"
 #include "programfiles.h"
 #include "textrules.h"
@@ -24,7 +26,8 @@ void PurgeEmptyRecords(RecordStore& store) {
   store.Locate(kFieldName + ";" + kFieldPhone, {name, phone});
 }
 
-void CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string& programDir) {
+std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string& programDir) {
+  std::vector<std::string> failures;
   ControlsDisabledScope suspended(store);
   const std::string dataFile = InProgramDirectory(programDir, kDataFileName);
   const std::string scratchFile = InProgramDirectory(programDir, kScratchFileName);
@@ -53,11 +56,28 @@ void CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string
     scratch.AppendRecordFromTexts(texts);
     store.Next();
   }
-  scratch.SaveToFile(scratchFile);
+  const std::string copied = scratch.SaveToBytes();
+  bool scratchWritten = true;
+  try {
+    platform::WriteFileAtomic(scratchFile, copied);
+  } catch (const platform::Error& e) {
+    // The scratch file is a copy nobody reads; the records still reach the data file.
+    failures.push_back(e.Message());
+    scratchWritten = false;
+  }
 
-  store.LoadFromFile(scratchFile);
+  try {
+    BackUpDataFile(programDir);
+  } catch (const platform::Error& e) {
+    failures.push_back(e.Message());
+  }
+  if (scratchWritten)
+    store.LoadFromFile(scratchFile);
+  else
+    store.LoadFromBytes(copied, scratchFile);
   store.SaveToFile(dataFile);
   store.Locate(kFieldName, {name});
+  return failures;
 }
 
 }  // namespace data

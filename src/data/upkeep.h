@@ -3,6 +3,7 @@
 // the scratch store when the main window closes.
 
 #include <string>
+#include <vector>
 
 #include "recordstore.h"
 
@@ -21,6 +22,12 @@ void PurgeEmptyRecords(RecordStore& store);
 // file), scratch is written to "k.cds", store is
 // reloaded from it and written to the data file, and the current name is located again. Until the
 // reload nothing touches the data file, so an error before it leaves the file as it was.
-void CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string& programDir);
+//
+// The data file being replaced is kept in the backup folder first. A scratch copy or a backup
+// that cannot be written does not stop the data file being written: their failures are
+// returned, for the caller to report. A data file that cannot be written throws, and the store
+// then holds the records it held (or their copies through the text form), so the write can be
+// tried again.
+std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratch, const std::string& programDir);
 
 }  // namespace data

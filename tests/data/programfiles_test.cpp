@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <string>
+#include <vector>
 
 #include "filesystem.h"
 #include "programfiles.h"
@@ -10,6 +13,27 @@
 
 using namespace data;
 using testsupport::Gb;
+
+namespace {
+
+// Tests that make the file layer fail clear the faults however they end.
+class ProgramFilesFaults : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::ClearFaults(); }
+};
+
+QString Q(const std::string& path) { return platform::NativePath(path); }
+
+bool OwnerMayWrite(const std::string& path) {
+  const QFileDevice::Permissions p = QFile(Q(path)).permissions();
+  return p.testFlag(QFileDevice::WriteOwner) && p.testFlag(QFileDevice::ReadOwner);
+}
+
+void MakeReadOnly(const std::string& path) {
+  ASSERT_TRUE(QFile(Q(path)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+}  // namespace
 
 TEST(ProgramFiles, FixedNamesAreGbk) {
   EXPECT_EQ(kOptionsFileName, std::string("\xD1\xA1\xCF\xEE.ini"));
@@ -54,15 +78,38 @@ TEST(ProgramFiles, ShippedSkeletonMatchesWhatFirstRunCreates) {
 
 TEST(ProgramFiles, WritableExecutableDirectoryIsTheProgramDirectory) {
   testsupport::TempDir exe, user;
-  EXPECT_EQ(ChooseProgramDirectory(platform::NativePath(exe.Path()), platform::NativePath(user.Path())), exe.Path());
+  const QString perUser = platform::NativePath(user.Path()) + QStringLiteral("rivavaru");
+  const ProgramDirectory chosen = ChooseProgramDirectory(platform::NativePath(exe.Path()), perUser);
+  EXPECT_EQ(chosen.path, exe.Path());
+  EXPECT_FALSE(chosen.perUser);
+  EXPECT_FALSE(QFileInfo::exists(perUser));
 }
 
 TEST(ProgramFiles, WriteProbe) {
   testsupport::TempDir dir;
-  EXPECT_TRUE(CanWriteInto(platform::NativePath(dir.Path())));
+  EXPECT_TRUE(platform::CanWriteInto(dir.Path()));
   // Below a plain file nothing can be created, whoever runs the test.
   testsupport::WriteBytes(dir.File("plain"), "x");
-  EXPECT_FALSE(CanWriteInto(platform::NativePath(dir.File("plain"))));
+  EXPECT_FALSE(platform::CanWriteInto(dir.File("plain")));
+}
+
+// Deciding happens before the program holds its lock on the folder: it creates the per-user
+// folder and nothing in it.
+TEST_F(ProgramFilesFaults, ReadOnlyExecutableDirectoryChoosesThePerUserDirectoryAndCopiesNothing) {
+  testsupport::TempDir exe, user;
+  testsupport::CopySkeleton(exe.Path());
+  const QString perUser = platform::NativePath(user.Path()) + QStringLiteral("rivavaru");
+  const ProgramDirectory chosen = ChooseProgramDirectory(platform::NativePath(exe.Path()), perUser, false);
+  EXPECT_EQ(chosen.path, AsProgramDirectory(perUser));
+  EXPECT_TRUE(chosen.perUser);
+  EXPECT_TRUE(QFileInfo(perUser).isDir());
+  EXPECT_TRUE(QDir(perUser).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+  // Through the write probe: a directory that cannot be written.
+  platform::InjectFault(exe.Path(), platform::FaultOn::Write, platform::ErrorCause::ReadOnly);
+  const ProgramDirectory probed = ChooseProgramDirectory(platform::NativePath(exe.Path()), perUser);
+  EXPECT_TRUE(probed.perUser);
+  EXPECT_EQ(probed.path, AsProgramDirectory(perUser));
 }
 
 TEST(ProgramFiles, ReadOnlyExecutableDirectoryFallsBackToThePerUserDirectory) {
@@ -70,7 +117,8 @@ TEST(ProgramFiles, ReadOnlyExecutableDirectoryFallsBackToThePerUserDirectory) {
   testsupport::CopySkeleton(exe.Path());
   testsupport::WriteBytes(InListLibrary(exe.Path(), Gb(u8"会员.txt")), "a\r\n");
   const QString perUser = platform::NativePath(user.Path()) + QStringLiteral("rivavaru");
-  const std::string chosen = ChooseProgramDirectory(platform::NativePath(exe.Path()), perUser, false);
+  const std::string chosen = ChooseProgramDirectory(platform::NativePath(exe.Path()), perUser, false).path;
+  FillPerUserDirectory(platform::NativePath(exe.Path()), perUser);
   EXPECT_EQ(chosen, AsProgramDirectory(perUser));
   EXPECT_EQ(testsupport::ReadBytes(InListLibrary(chosen, Gb(u8"会员.txt"))), "a\r\n");
   EXPECT_EQ(testsupport::ReadBytes(InProgramDirectory(chosen, kPasswordFileName)), "-./\r\n");
@@ -79,5 +127,183 @@ TEST(ProgramFiles, ReadOnlyExecutableDirectoryFallsBackToThePerUserDirectory) {
   // A second start copies nothing over what the user has changed since.
   testsupport::WriteBytes(InListLibrary(chosen, Gb(u8"会员.txt")), "b\r\n");
   ChooseProgramDirectory(platform::NativePath(exe.Path()), perUser, false);
+  FillPerUserDirectory(platform::NativePath(exe.Path()), perUser);
   EXPECT_EQ(testsupport::ReadBytes(InListLibrary(chosen, Gb(u8"会员.txt"))), "b\r\n");
+}
+
+// A user whose records were in the executable's directory finds them, with everything that goes
+// with them, in the per-user directory, and every copy can be saved over even though the
+// installed originals were read-only.
+TEST(ProgramFiles, FirstFillCarriesTheRecordsAndEverythingOfTheUser) {
+  testsupport::TempDir exe, user;
+  testsupport::CopySkeleton(exe.Path());
+  const std::vector<std::pair<std::string, std::string>> carried = {
+      {kDataFileName, "records"},
+      {kScratchFileName, "scratch"},
+      {kOptionsFileName, "[options]"},
+      {kCurrentListCopyFileName, "a\r\n"},
+      {kPrintSheetFileName, "{\\rtf1}"},
+      {kPasswordFileName, "-./\r\n"},
+      {kSearchHistoryFileName, ""},
+      {kListLibraryDirName + "/" + kEmptyListFileName, ""},
+      {kListLibraryDirName + "/" + kSearchResultsFileName, ""},
+      {kListLibraryDirName + "/" + Gb(u8"会员.txt"), "b\r\n"},
+      {kListLibraryDirName + "/" + Gb(u8"旧/客户.txt"), "c\r\n"},
+      {kUpdateDirName + "/" + Gb(u8"张三.cds"), "update"},
+      {kUpdateDirName + "/" + Gb(u8"二月/李四.cds"), "update 2"},
+      {kBackupDirName + "/" + Gb(u8"telvo_data-20240101-120000.cds"), "old records"},
+  };
+  for (const auto& [relative, bytes] : carried) {
+    QDir().mkpath(QFileInfo(Q(exe.File(relative))).path());
+    testsupport::WriteBytes(exe.File(relative), bytes);
+  }
+  // What a crashed write left behind is nobody's file.
+  testsupport::WriteBytes(exe.File(kListLibraryDirName + "/" + Gb(u8"会员.txt.~rvtmp~Ab12Cd")), "half");
+  // The user's per-user folder may already hold a file (an earlier start that was cut short).
+  const QString perUser = Q(user.Path()) + QStringLiteral("rivavaru");
+  const std::string target = AsProgramDirectory(perUser);
+  QDir().mkpath(perUser);
+  testsupport::WriteBytes(target + kOptionsFileName, "[mine]");
+  for (const auto& [relative, bytes] : carried) MakeReadOnly(exe.File(relative));
+
+  const CarryOver result = FillPerUserDirectory(Q(exe.Path()), perUser);
+  EXPECT_TRUE(result.carriedRecords);
+  EXPECT_TRUE(result.failures.empty()) << (result.failures.empty() ? "" : result.failures.front());
+  for (const auto& [relative, bytes] : carried) {
+    SCOPED_TRACE(relative);
+    if (relative == kOptionsFileName) {
+      EXPECT_EQ(testsupport::ReadBytes(target + relative), "[mine]");
+      continue;
+    }
+    EXPECT_EQ(testsupport::ReadBytes(target + relative), bytes);
+    EXPECT_TRUE(OwnerMayWrite(target + relative));
+    EXPECT_FALSE(OwnerMayWrite(exe.File(relative)));  // the originals stay as they were
+  }
+  EXPECT_EQ(result.copied.size(), carried.size() - 1);
+  EXPECT_FALSE(QFileInfo::exists(Q(target + kListLibraryDirName + "/" + Gb(u8"会员.txt.~rvtmp~Ab12Cd"))));
+
+  // The next start finds the records in place and carries nothing again.
+  const CarryOver again = FillPerUserDirectory(Q(exe.Path()), perUser);
+  EXPECT_FALSE(again.carriedRecords);
+  EXPECT_TRUE(again.copied.empty());
+}
+
+// Once the per-user directory holds a data file it is the user's: nothing of theirs is replaced
+// and only what a newer installation ships is added.
+TEST(ProgramFiles, FillNeverOverwritesAPerUserDirectoryWithRecords) {
+  testsupport::TempDir exe, user;
+  testsupport::CopySkeleton(exe.Path());
+  testsupport::WriteBytes(exe.File(kDataFileName), "installed records");
+  testsupport::WriteBytes(exe.File(kOptionsFileName), "[installed]");
+  testsupport::WriteBytes(InListLibrary(exe.Path(), Gb(u8"会员.txt")), "installed\r\n");
+  testsupport::WriteBytes(InListLibrary(exe.Path(), Gb(u8"新名单.txt")), "new\r\n");
+  const std::string mine = user.Path();
+  testsupport::WriteBytes(mine + kDataFileName, "my records");
+  QDir().mkpath(Q(ListLibraryDirectory(mine)));
+  testsupport::WriteBytes(InListLibrary(mine, Gb(u8"会员.txt")), "mine\r\n");
+
+  const CarryOver result = FillPerUserDirectory(Q(exe.Path()), Q(mine));
+  EXPECT_FALSE(result.carriedRecords);
+  EXPECT_TRUE(result.failures.empty());
+  EXPECT_EQ(testsupport::ReadBytes(mine + kDataFileName), "my records");
+  EXPECT_EQ(testsupport::ReadBytes(InListLibrary(mine, Gb(u8"会员.txt"))), "mine\r\n");
+  EXPECT_FALSE(platform::FileExists(mine + kOptionsFileName));
+  EXPECT_EQ(testsupport::ReadBytes(InListLibrary(mine, Gb(u8"新名单.txt"))), "new\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(mine + kPasswordFileName), "-./\r\n");
+  EXPECT_TRUE(platform::FileExists(mine + kSearchHistoryFileName));
+}
+
+// A file that cannot be copied is named, and the rest still comes over.
+TEST(ProgramFiles, FillNamesWhatCouldNotBeCopiedAndGoesOn) {
+  testsupport::TempDir exe, user;
+  testsupport::CopySkeleton(exe.Path());
+  testsupport::WriteBytes(exe.File(kDataFileName), "records");
+  // A plain file where the list library's folder would go: nothing can be copied beneath it.
+  testsupport::WriteBytes(user.File(kListLibraryDirName), "in the way");
+
+  CarryOver result;
+  ASSERT_NO_THROW(result = FillPerUserDirectory(Q(exe.Path()), Q(user.Path())));
+  EXPECT_TRUE(result.carriedRecords);
+  EXPECT_FALSE(result.recordsLeftBehind);
+  EXPECT_EQ(testsupport::ReadBytes(user.File(kDataFileName)), "records");
+  ASSERT_EQ(result.failures.size(), 2u);  // "空.txt" and "搜索结果.txt"
+  for (const std::string& line : result.failures) {
+    EXPECT_NE(line.find(Gb(u8"无法复制")), std::string::npos) << line;
+    EXPECT_NE(line.find(kListLibraryDirName), std::string::npos) << line;
+  }
+}
+
+// A data file that could not come over is said so: an empty store there would bury the records.
+TEST(ProgramFiles, FillSaysWhenTheRecordsStayedBehind) {
+  testsupport::TempDir exe, user;
+  testsupport::CopySkeleton(exe.Path());
+  testsupport::WriteBytes(exe.File(kDataFileName), "records");
+  // A folder where the copy's temporary file would go: the copy fails, whoever runs the test.
+  QDir().mkpath(Q(user.File(kDataFileName + std::string(platform::kTemporaryMarker))));
+
+  const CarryOver result = FillPerUserDirectory(Q(exe.Path()), Q(user.Path()));
+  EXPECT_FALSE(result.carriedRecords);
+  EXPECT_TRUE(result.recordsLeftBehind);
+  EXPECT_FALSE(platform::FileExists(user.File(kDataFileName)));
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_NE(result.failures[0].find(exe.File(kDataFileName)), std::string::npos) << result.failures[0];
+  EXPECT_EQ(testsupport::ReadBytes(user.File(kPasswordFileName)), "-./\r\n");  // the rest came over
+
+  // Without a data file in the executable's directory nothing is left behind.
+  testsupport::TempDir fresh, freshUser;
+  testsupport::CopySkeleton(fresh.Path());
+  EXPECT_FALSE(FillPerUserDirectory(Q(fresh.Path()), Q(freshUser.Path())).recordsLeftBehind);
+}
+
+// "列表管理" comes back as shipped; "空.txt", the list every start falls back on, also alone.
+TEST(ProgramFiles, EnsureProgramFilesRestoresTheListLibrary) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> before;  // relative path, bytes
+    std::vector<std::pair<std::string, std::string>> after;
+  };
+  const std::string library = kListLibraryDirName + publicfunction::PathSeparator();
+  const std::vector<Case> cases = {
+      {"no library", {}, {{library + kEmptyListFileName, ""}, {library + kSearchResultsFileName, ""}}},
+      {"library without its default list",
+       {{library + Gb(u8"客户.txt"), "a\r\n"}},
+       {{library + kEmptyListFileName, ""}, {library + Gb(u8"客户.txt"), "a\r\n"}}},
+      {"complete library is not touched",
+       {{library + kEmptyListFileName, "x\r\n"}, {library + kSearchResultsFileName, "y\r\n"}},
+       {{library + kEmptyListFileName, "x\r\n"}, {library + kSearchResultsFileName, "y\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    for (const auto& [relative, bytes] : c.before) {
+      QDir().mkpath(QFileInfo(Q(dir.File(relative))).path());
+      testsupport::WriteBytes(dir.File(relative), bytes);
+    }
+    EnsureProgramFiles(dir.Path());
+    for (const auto& [relative, bytes] : c.after)
+      EXPECT_EQ(testsupport::ReadBytes(dir.File(relative)), bytes) << relative;
+  }
+}
+
+TEST(ProgramFiles, EnsureProgramFilesRemovesWhatACrashLeftBehind) {
+  testsupport::TempDir dir;
+  testsupport::CopySkeleton(dir.Path());
+  const char sep = publicfunction::PathSeparator();
+  const std::vector<std::string> debris = {
+      dir.File(kDataFileName + ".~rvtmp~Ab12Cd"),
+      InListLibrary(dir.Path(), Gb(u8"客户.txt.~rvtmp~Xy34Zw")),
+      dir.File(kBackupDirName + sep + Gb(u8"telvo_data-20240101-120000.cds.~rvtmp~")),
+  };
+  const std::vector<std::string> kept = {
+      dir.File(kDataFileName),
+      InListLibrary(dir.Path(), Gb(u8"客户.txt")),
+      dir.File(kBackupDirName + sep + Gb(u8"telvo_data-20240101-120000.cds")),
+  };
+  QDir().mkpath(Q(dir.File(kBackupDirName)));
+  for (const std::string& path : debris) testsupport::WriteBytes(path, "half");
+  for (const std::string& path : kept) testsupport::WriteBytes(path, "whole");
+
+  EnsureProgramFiles(dir.Path());
+  for (const std::string& path : debris) EXPECT_FALSE(platform::FileExists(path)) << path;
+  for (const std::string& path : kept) EXPECT_EQ(testsupport::ReadBytes(path), "whole") << path;
 }
