@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contactgen.h"
 #include "recordstore.h"
 
 namespace bench {
@@ -17,13 +18,9 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b);
 
-struct Generated {
-  std::vector<std::vector<std::string>> rows;  // 22 texts per contact, "" for unset
-  std::vector<std::string> names;
-};
-
-// The same contacts for the same count, run after run.
-Generated Generate(int count);
+using Generated = tools::GeneratedContacts;
+inline Generated Generate(int count) { return tools::GenerateContacts(count); }
+using tools::FillStore;
 
 struct Fixture {
   Generated data;
@@ -39,7 +36,6 @@ QTemporaryDir& Dir();
 void Exec(sqlite3* db, const char* sql);
 // Writes the rows to a SQLite database in one transaction, with an index on the name.
 void SqliteWriteAll(const std::string& path, const Generated& g);
-void FillStore(data::RecordStore& store, const Generated& g);
 
 // Engine and SQLite seconds summed over the iterations, as counters with their ratio.
 void Report(benchmark::State& state, double engine, double sqlite);

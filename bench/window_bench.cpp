@@ -37,6 +37,9 @@ class AgreeingDialogs : public platform::Dialogs {
   void ShowError(const std::string& text) override { throw std::runtime_error(text); }
   bool AskYesNo(const std::string&, const std::string&) override { return true; }
   bool ConfirmOkCancel(const std::string&) override { return true; }
+  int AskChoice(const std::string& text, const std::string&, const std::vector<std::string>&) override {
+    throw std::runtime_error(text);  // a benchmark's close that cannot write is a failed run
+  }
   std::optional<std::string> OpenFileName(const FileRequest&) override { return std::nullopt; }
   std::optional<std::string> SaveFileName(const FileRequest&) override { return std::nullopt; }
   void ShellOpen(const std::string&) override {}

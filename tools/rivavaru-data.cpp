@@ -2,15 +2,19 @@
 //
 //   rivavaru-data dump [--codepage NAME] FILE   the file as JSON Lines on standard output
 //   rivavaru-data new [--force] FILE            an empty contact data file
+//   rivavaru-data sample [--force] COUNT FILE   COUNT generated contacts, for trying the
+//                                               program out (and testing it) at size
 //
 // Any failure is one line on standard error and a non-zero exit.
 
 #include <QString>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "contactgen.h"
 #include "contactschema.h"
 #include "datadump.h"
 #include "error.h"
@@ -22,7 +26,8 @@ namespace {
 
 const char* const kUsage =
     "usage: rivavaru-data dump [--codepage NAME] FILE\n"
-    "       rivavaru-data new [--force] FILE\n";
+    "       rivavaru-data new [--force] FILE\n"
+    "       rivavaru-data sample [--force] COUNT FILE\n";
 
 // Command-line arguments arrive in the locale's encoding; the program's paths are GB18030.
 std::string PathArgument(const char* arg) { return publicfunction::ToGb(QString::fromLocal8Bit(arg)); }
@@ -63,29 +68,64 @@ int Dump(const std::vector<std::string>& args) {
   return 0;
 }
 
-int New(const std::vector<std::string>& args) {
+// The arguments of the commands that write a file: --force, then the words they expect.
+struct WriteArguments {
   bool force = false;
-  std::string file;
+  std::vector<std::string> words;
+};
+
+std::optional<WriteArguments> ParseWriteArguments(const std::vector<std::string>& args, size_t wordCount) {
+  WriteArguments parsed;
   for (const std::string& a : args) {
-    if (a == "--force") {
-      force = true;
-    } else if (file.empty() && !a.empty() && a[0] != '-') {
-      file = a;
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+    if (a == "--force")
+      parsed.force = true;
+    else if (!a.empty() && a[0] != '-' && parsed.words.size() < wordCount)
+      parsed.words.push_back(a);
+    else
+      return std::nullopt;
   }
-  if (file.empty()) {
+  if (parsed.words.size() != wordCount) return std::nullopt;
+  return parsed;
+}
+
+// A data file holds somebody's contacts: never replace one without being asked to.
+int WriteNewFile(const WriteArguments& parsed, const std::string& fileArgument, const std::string& bytes) {
+  const std::string path = PathArgument(fileArgument.c_str());
+  if (!parsed.force && platform::FileExists(path))
+    return Fail(publicfunction::Gb(u8"文件已存在，未覆盖 (用 --force 覆盖): ") + path);
+  platform::WriteFileAtomic(path, bytes);
+  return 0;
+}
+
+int New(const std::vector<std::string>& args) {
+  const auto parsed = ParseWriteArguments(args, 1);
+  if (!parsed) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string path = PathArgument(file.c_str());
-  // A data file holds somebody's contacts: never replace one without being asked to.
-  if (!force && platform::FileExists(path))
-    return Fail(publicfunction::Gb(u8"文件已存在，未覆盖 (用 --force 覆盖): ") + path);
-  platform::WriteFileAtomic(path, data::EmptyContactPacket());
-  return 0;
+  return WriteNewFile(*parsed, parsed->words[0], data::EmptyContactPacket());
+}
+
+int Sample(const std::vector<std::string>& args) {
+  const auto parsed = ParseWriteArguments(args, 2);
+  int count = -1;
+  if (parsed) {
+    try {
+      count = std::stoi(parsed->words[0]);
+    } catch (const std::exception&) {
+      count = -1;
+    }
+  }
+  if (count < 0) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  // In the order they were generated, as a file another program wrote may be; the program
+  // keeps its records in name order and writes them so at its first close.
+  data::RecordStore store;
+  store.CreateDataSet(data::ContactFields());
+  tools::AppendContacts(store, tools::GenerateContacts(count));
+  return WriteNewFile(*parsed, parsed->words[1], store.SaveToBytes());
 }
 
 }  // namespace
@@ -100,6 +140,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "dump") return Dump(args);
     if (command == "new") return New(args);
+    if (command == "sample") return Sample(args);
     if (command == "--help" || command == "-h") {
       std::fputs(kUsage, stdout);
       return 0;

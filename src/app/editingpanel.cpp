@@ -11,7 +11,9 @@
 #include <QToolButton>
 
 #include "contactschema.h"
+#include "datafile.h"
 #include "dbcontrols.h"
+#include "error.h"
 #include "gbtext.h"
 #include "listentries.h"
 #include "publicfunction.h"
@@ -74,14 +76,26 @@ void TForm1::WireEditingPanel() {
 
 void TForm1::PurgeEmptyRecords() { data::PurgeEmptyRecords(ClientDataSet1); }
 
-void TForm1::CompactDataFile() { data::CompactDataFile(ClientDataSet1, ClientDataSet2, programDir_); }
+std::vector<std::string> TForm1::CompactDataFile() {
+  return data::CompactDataFile(ClientDataSet1, ClientDataSet2, programDir_);
+}
 
 void TForm1::BitBtn1Click() {
   PurgeEmptyRecords();
   ClientDataSet1.Edit();
   ClientDataSet1.Post();
+  if (dataFileProtected_)
+    throw platform::Error(protectedReason_ + "\r\n\r\n" +
+                          Gb(u8"为了不覆盖这个文件, 保存没有写入它。关闭程序时可以把记录另存到您选择的文件。"));
+  std::string notBackedUp;
+  try {
+    data::BackUpDataFile(programDir_);
+  } catch (const platform::Error& e) {
+    notBackedUp = e.Message();
+  }
   ClientDataSet1.SaveToFile(ClientDataSet1.FileName());
   SetPanel6Colour(ButtonFace());
+  if (!notBackedUp.empty()) dialogs_.ShowError(Gb(u8"记录已经保存, 但旧的数据文件没有备份:") + "\r\n" + notBackedUp);
 }
 
 void TForm1::BitBtn2Click() {

@@ -1,6 +1,7 @@
 // The list library and the working list's file: the main window's handlers of the name lists.
 
 #include <QListWidget>
+#include <algorithm>
 
 #include "dbcontrols.h"
 #include "dialogs.h"
@@ -78,13 +79,29 @@ void TForm1::RestoreLibraryMark() {
   ListBox1->setCurrentRow(static_cast<int>(*exact));
 }
 
-void TForm1::SaveWorkingListAtShutdown() {
-  lists::WriteListFile(data::InProgramDirectory(programDir_, data::kCurrentListCopyFileName), WorkingList());
-  SaveSearchHistory();
-  if (IsBlank(WorkingListFile)) return;
-  options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile);
-  options_->WriteString(data::kOptionsSection, data::kCurrentNameKey, publicfunction::ToGb(DBEdit1->text()));
-  WriteWorkingList(WorkingListFile);
+std::vector<std::string> TForm1::SaveWorkingListAtShutdown() {
+  // Every step is tried whatever became of the others, the working list's own file first: a copy
+  // nobody reads, or a history that cannot be written, must not cost the names just added.
+  std::vector<std::string> failures;
+  const auto step = [&failures](auto&& write) {
+    try {
+      write();
+    } catch (const std::exception& e) {
+      if (std::find(failures.begin(), failures.end(), e.what()) == failures.end()) failures.push_back(e.what());
+    }
+  };
+  if (!IsBlank(WorkingListFile)) {
+    step([&] { WriteWorkingList(WorkingListFile); });
+    step([&] { options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile); });
+    step([&] {
+      options_->WriteString(data::kOptionsSection, data::kCurrentNameKey, publicfunction::ToGb(DBEdit1->text()));
+    });
+  }
+  step([&] {
+    lists::WriteListFile(data::InProgramDirectory(programDir_, data::kCurrentListCopyFileName), WorkingList());
+  });
+  step([&] { SaveSearchHistory(); });
+  return failures;
 }
 
 void TForm1::ListBox1Click() {

@@ -9,8 +9,10 @@
 
 #include "error.h"
 #include "gbtext.h"
-#include "programfiles.h"
+#include "filesystem.h"
+#include "startup.h"
 #include "qtdialogs.h"
+#include "quitsignals.h"
 #include "tform1.h"
 
 namespace {
@@ -50,17 +52,16 @@ int main(int argc, char* argv[]) {
       qtTranslations.load(QStringLiteral("qtbase_zh_CN"), QApplication::applicationDirPath() + QStringLiteral("/translations")))
     QApplication::installTranslator(&qtTranslations);
 
-  const std::string programDir = data::ChooseProgramDirectory(
-      QApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  const QString executableDir = QApplication::applicationDirPath();
   platform::QtDialogs dialogs;
-  try {
-    data::EnsureProgramFiles(programDir);
-  } catch (const platform::Error& e) {
-    dialogs.ShowError(e.Message());
-  }
+  app::Startup startup =
+      app::PrepareProgramDirectory(executableDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                   platform::CanWriteInto(publicfunction::ToGb(executableDir)), dialogs);
+  if (!startup.lock) return 1;
 
-  TForm1 form(programDir, dialogs);
+  TForm1 form(startup.programDir, dialogs, nullptr, std::move(startup.lock));
   dialogs.SetParent(&form);
+  app::CloseOnQuitSignals(&form);
   form.show();
   return QApplication::exec();
 }

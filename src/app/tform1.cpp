@@ -101,8 +101,9 @@ QLineEdit* MakePasswordBox(QWidget* parent, const char* name, QStyle* style) {
 
 }  // namespace
 
-TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), programDir_(std::move(programDir)), dialogs_(dialogs) {
+TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent,
+               std::unique_ptr<platform::ProgramLock> lock)
+    : QWidget(parent), programDir_(std::move(programDir)), dialogs_(dialogs), lock_(std::move(lock)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("rivavaru 版本:1.1"));
   QFont formFont = font();
@@ -139,10 +140,19 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
     });
     return written;
   };
+  // Nothing of the folder is read before the lock is held, and nothing at all when another
+  // program holds it.
+  if (!TakeProgramLock()) {
+    refused_ = true;
+    return;
+  }
   FormCreate();
 }
 
 TForm1::~TForm1() {
+  // A data file that start-up could not read, or whose changes the user gave up at the close,
+  // is never written by the store on its way out.
+  if (dataFileProtected_) ClientDataSet1.SetFileName("");
   // The data-aware controls go first, while the data source they are linked to still exists.
   delete PageControl1;
   PageControl1 = nullptr;
@@ -562,32 +572,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- life of the window ---------------------------------------------------------------------
 
-void TForm1::LoadDataFile() {
-  const std::string path = data::InProgramDirectory(programDir_, data::kDataFileName);
-  if (platform::FileExists(path)) {
-    try {
-      ClientDataSet1.LoadFromFile(path);
-    } catch (const std::exception& e) {
-      // A file that cannot be read is kept as it is under a new name, never written over, and
-      // the program starts on an empty store so the user can go on working.
-      const QString native = platform::NativePath(path);
-      const QString base = native + QStringLiteral(".damaged-") +
-                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-      QString aside = base;
-      for (int n = 2; QFile::exists(aside); ++n) aside = base + QStringLiteral("-%1").arg(n);
-      const bool moved = QFile::rename(native, aside);
-      std::string message = Gb(u8"数据文件无法读取: ") + path + "\r\n" + e.what() + "\r\n\r\n";
-      message += moved ? Gb(u8"原文件已改名保存为: ") + ToGb(aside) + "\r\n" + Gb(u8"程序以空数据库启动。")
-                       : Gb(u8"原文件无法改名; 保存时将会失败, 请先把它移走。");
-      dialogs_.ShowError(message);
-      data::CreateContactStore(ClientDataSet1);
-    }
-  } else {
-    data::CreateContactStore(ClientDataSet1);  // first start: an empty store
-  }
-  ClientDataSet1.SetFileName(path);
-}
-
 void TForm1::FormCreate() {
   options_ = std::make_unique<platform::IniFile>(data::InProgramDirectory(programDir_, data::kOptionsFileName));
   LoadDataFile();
@@ -602,7 +586,7 @@ void TForm1::FormCreate() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_) return;
+  if (shown_ || refused_) return;
   shown_ = true;
   Guard([this] { FormShow(); });
   if (PageControl1->currentWidget() == TabSheet1) Guard([this] { TabSheet1Show(); });
@@ -620,19 +604,23 @@ void TForm1::FormShow() {
 void TForm1::TabSheet1Show() { MaskEdit1->setFocus(Qt::OtherFocusReason); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!closing_) {
-    closing_ = true;
-    bool compacted = false;
-    Guard([&] {
-      FormClose();
-      compacted = true;
-    });
-    // When the rewrite failed part way, the records in memory still reach the data file (written
-    // whole, through a temporary file), so a close never loses what was entered.
-    if (!compacted) Guard([this] { ClientDataSet1.SaveToFile(ClientDataSet1.FileName()); });
-    Guard([this] { FormDestroy(); });
-    Guard([this] { ClientDataSet1.Close(); });
+  if (refused_ || closing_) {
+    event->accept();
+    return;
   }
+  closing_ = true;
+  const QPoint shownAt = pos();
+  Guard([this] { FormClose(); });
+  if (!WriteDataFileAtClose()) {
+    // The user chose to go back to the records rather than give them up.
+    move(shownAt);
+    closing_ = false;
+    event->ignore();
+    return;
+  }
+  Guard([this] { FormDestroy(); });
+  // The last file is written; another copy may now open the folder.
+  if (lock_) lock_->Unlock();
   event->accept();
 }
 
@@ -643,13 +631,18 @@ void TForm1::FormClose() {
   // opened the button is hidden and cannot take it; nothing can have been typed then either.
   BitBtn1->setFocus(Qt::OtherFocusReason);
   if (QWidget* focused = QApplication::focusWidget(); focused && focused != BitBtn1) focused->clearFocus();
-  CompactDataFile();
 }
 
 void TForm1::FormDestroy() {
-  SaveWorkingListAtShutdown();
+  std::vector<std::string> failures = std::move(shutdownFailures_);
+  shutdownFailures_.clear();
+  for (std::string& failure : SaveWorkingListAtShutdown()) failures.push_back(std::move(failure));
   passwordLines_.clear();
   nameLookup_.clear();
+  if (failures.empty()) return;
+  std::string message = Gb(u8"关闭时以下文件没有写入:") + "\r\n";
+  for (const std::string& failure : failures) message += "\r\n" + failure;
+  dialogs_.ShowError(message);
 }
 
 // ---- password gate --------------------------------------------------------------------------

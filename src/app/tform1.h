@@ -11,6 +11,7 @@
 
 #include "dialogs.h"
 #include "inifile.h"
+#include "programlock.h"
 #include "recordstore.h"
 
 class QAction;
@@ -42,9 +43,15 @@ class TForm1 : public QWidget {
 
  public:
   // programDir: the program directory with its trailing separator; dialogs: how the window asks
-  // the user and opens things (the real dialogs, or a test's script).
-  TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+  // the user and opens things (the real dialogs, or a test's script). lock: the program
+  // directory's lock when the caller has taken it already; otherwise the window takes it first.
+  TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* parent = nullptr,
+         std::unique_ptr<platform::ProgramLock> lock = nullptr);
   ~TForm1() override;
+
+  // True when another running program holds the program directory: this window then has read
+  // and will write no file, and is not to be shown.
+  bool Refused() const { return refused_; }
 
   // ---- the record stores and their data source
   data::RecordStore ClientDataSet1;
@@ -161,6 +168,9 @@ class TForm1 : public QWidget {
   void TabSheet1Show();
   void FormClose();
   void FormDestroy();
+  // The close's write of the data file, asking the user what to do while it fails; false when
+  // the user went back to the window instead.
+  bool WriteDataFileAtClose();
 
   // ---- password gate
   void OpenGate();
@@ -171,7 +181,8 @@ class TForm1 : public QWidget {
 
   // ---- record upkeep and the editing panel
   void PurgeEmptyRecords();
-  void CompactDataFile();
+  // The close's rewrite of the data file; the failures of its side files (scratch copy, backup).
+  std::vector<std::string> CompactDataFile();
   void BitBtn1Click();  // Save
   void BitBtn2Click();  // Add
   void N1Click();       // Delete
@@ -201,7 +212,8 @@ class TForm1 : public QWidget {
   void RefreshListLibrary();
   void RestoreWorkingList();   // start-up, before the search history
   void RestoreLibraryMark();   // start-up, after the search history
-  void SaveWorkingListAtShutdown();
+  // The shutdown's list steps, each tried whatever became of the others; the failures.
+  std::vector<std::string> SaveWorkingListAtShutdown();
   void ListBox1Click();
   void ListBox1Enter();
   void ListBox1KeyUp(int key);
@@ -289,7 +301,14 @@ class TForm1 : public QWidget {
   void BuildSearchPanel();
   void BuildSettingsPage();
   void WireHandlers();
+  bool TakeProgramLock();
   void LoadDataFile();
+  // Offers the newest readable backup in place of a data file that could not be read; true when
+  // the store now holds it.
+  bool OfferBackup(const std::string& problem);
+  void WriteRescuedRecords(const std::string& path);
+  // Saves the records to a file the user chooses; true when they were written.
+  bool SaveRecordsElsewhere();
   std::string PasswordFile() const;
   // Reads the password file into the window's string list; false when there is no file.
   bool ReadPasswordFile();
@@ -341,6 +360,14 @@ class TForm1 : public QWidget {
   bool shown_ = false;
   bool gateOpen_ = false;
   bool closing_ = false;
+  std::unique_ptr<platform::ProgramLock> lock_;
+  bool refused_ = false;
+  // Set when the data file could not be read at start-up and is still where it was: the close
+  // then never writes over it. The reason is the one start-up gave.
+  bool dataFileProtected_ = false;
+  std::string protectedReason_;
+  // Failures of the close that the shutdown reports together at its end.
+  std::vector<std::string> shutdownFailures_;
 };
 
 template <class F>

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "contactschema.h"
+#include "filesystem.h"
 #include "programfiles.h"
 #include "recordstore.h"
 
@@ -46,7 +47,10 @@ WindowTest::WindowTest() {
   CopySkeleton(dir_.Path());
 }
 
-WindowTest::~WindowTest() { form_.reset(); }
+WindowTest::~WindowTest() {
+  form_.reset();
+  platform::ClearFaults();  // a fault a test injected never reaches the next test
+}
 
 void WindowTest::WithContacts(const std::vector<Contact>& contacts) {
   WriteDataFile(dir_.File(data::kDataFileName), contacts);
@@ -61,6 +65,7 @@ void WindowTest::WithFile(const std::string& relative, const std::string& bytes)
 }
 
 TForm1& WindowTest::Open() {
+  form_.reset();  // one program per folder: the window before lets go of it first
   form_ = std::make_unique<TForm1>(dir_.Path(), dialogs_);
   form_->show();
   QApplication::processEvents();

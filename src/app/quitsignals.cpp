@@ -1,0 +1,51 @@
+#include "quitsignals.h"
+
+#include <QWidget>
+
+#if defined(Q_OS_UNIX)
+#include <QPointer>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace app {
+
+#if defined(Q_OS_UNIX)
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// A signal handler may do next to nothing; it hands the signal to the event loop through a
+// socket, which the loop reads like any other event.
+extern "C" void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
+}  // namespace
+
+void CloseOnQuitSignals(QWidget* window) {
+  if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+    window->close();
+  });
+  struct sigaction action = {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+
+#else
+
+void CloseOnQuitSignals(QWidget*) {}
+
+#endif
+
+}  // namespace app
