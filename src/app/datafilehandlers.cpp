@@ -142,7 +142,11 @@ bool TForm1::SaveRecordsElsewhere() {
 }
 
 bool TForm1::WriteDataFileAtClose() {
-  const std::string title = Gb(u8"提示!");
+  // A question about the records is asked with them in sight.
+  const auto ask = [this](const std::string& text, const std::vector<std::string>& buttons) {
+    move(shownBeforeClose_);
+    return dialogs_.AskChoice(text, Gb(u8"提示!"), buttons);
+  };
   const std::string saveAs = Gb(u8"另存为...");
   const std::string giveUp = Gb(u8"不保存退出");
   if (dataFileProtected_) {
@@ -151,7 +155,7 @@ bool TForm1::WriteDataFileAtClose() {
     const std::string text = protectedReason_ + "\r\n\r\n" +
                              Gb(u8"为了不覆盖这个文件, 关闭时不写入它。本次的记录可以另存到您选择的文件。");
     for (;;) {
-      switch (dialogs_.AskChoice(text, title, {saveAs, giveUp})) {
+      switch (ask(text, {saveAs, giveUp})) {
         case 0:
           if (SaveRecordsElsewhere()) return true;
           break;
@@ -174,7 +178,7 @@ bool TForm1::WriteDataFileAtClose() {
     const std::string text = failure + "\r\n\r\n" +
                              Gb(u8"记录还没有写入数据文件。您可以重试, 把记录另存到您选择的文件, "
                                 u8"或者不保存就退出 (本次运行以来的修改将会丢失)。");
-    switch (dialogs_.AskChoice(text, title, {Gb(u8"重试"), saveAs, giveUp})) {
+    switch (ask(text, {Gb(u8"重试"), saveAs, giveUp})) {
       case 0:
         break;
       case 1:

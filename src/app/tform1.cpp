@@ -609,11 +609,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  const QPoint shownAt = pos();
+  shownBeforeClose_ = pos();
   Guard([this] { FormClose(); });
   if (!WriteDataFileAtClose()) {
     // The user chose to go back to the records rather than give them up.
-    move(shownAt);
+    move(shownBeforeClose_);
     closing_ = false;
     event->ignore();
     return;

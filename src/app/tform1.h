@@ -4,6 +4,7 @@
 // Controls keep the names they have always had; each subsystem adds its handlers.
 
 #include <QColor>
+#include <QPoint>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -360,6 +361,7 @@ class TForm1 : public QWidget {
   bool shown_ = false;
   bool gateOpen_ = false;
   bool closing_ = false;
+  QPoint shownBeforeClose_;  // where the window was before the close moved it out of sight
   std::unique_ptr<platform::ProgramLock> lock_;
   bool refused_ = false;
   // Set when the data file could not be read at start-up and is still where it was: the close

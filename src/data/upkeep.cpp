@@ -71,11 +71,18 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
   } catch (const platform::Error& e) {
     failures.push_back(e.Message());
   }
-  if (scratchWritten)
-    store.LoadFromFile(scratchFile);
-  else
-    store.LoadFromBytes(copied, scratchFile);
-  store.SaveToFile(dataFile);
+  try {
+    // Reloading writes the store to the data file first when it holds changes.
+    if (scratchWritten)
+      store.LoadFromFile(scratchFile);
+    else
+      store.LoadFromBytes(copied, scratchFile);
+    store.SaveToFile(dataFile);
+  } catch (const platform::Error&) {
+    // The user goes back to the records, or tries again: on the person they were on.
+    store.Locate(kFieldName, {name});
+    throw;
+  }
   store.Locate(kFieldName, {name});
   return failures;
 }

@@ -151,6 +151,7 @@ TEST_F(DataSafety, CloseThatCannotWriteTheDataFileAsksOnceAndKeepsTheWindow) {
   QApplication::processEvents();
   EXPECT_TRUE(form.isVisible());
   EXPECT_GE(form.y(), 0);  // back where it was, not out of sight
+  EXPECT_EQ(form.DBEdit1->text(), QStr(u8"李四"));  // on the person the user was on
   ASSERT_EQ(Choices().size(), 1U);
   EXPECT_TRUE(Contains(Choices()[0].text, DataFile())) << Choices()[0].text;
   EXPECT_TRUE(Contains(Choices()[0].text, Gb(u8"只读"))) << Choices()[0].text;
