@@ -187,15 +187,6 @@ DataFileRead WhyNotLoaded(const std::string& bytes, const std::string& path, con
 
 }  // namespace
 
-std::filesystem::path FileSystemPath(const std::string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(NativePath(path).toStdWString());
-#else
-  const QByteArray name = QFile::encodeName(NativePath(path));
-  return std::filesystem::path(std::string(name.constData(), static_cast<size_t>(name.size())));
-#endif
-}
-
 platform::FailureReason DescribeFailure(const std::error_code& error, const std::string& folder) {
   const std::error_condition condition = error.default_error_condition();
   const int systemError = condition.category() == std::generic_category() ? condition.value() : 0;

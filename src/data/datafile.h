@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "publicfunction.h"
+
 #include "filesystem.h"
 
 namespace data {
@@ -72,9 +74,9 @@ size_t RecoverCutShort(RecordStore& store, const std::string& path);
 
 // --- Standard-library file operations ---
 // What Qt does not offer (hard links) or does not report (the system's error number, from which
-// a full disk is told apart), done with std::filesystem on the name Qt uses for the same path.
-
-std::filesystem::path FileSystemPath(const std::string& path);
+// a full disk is told apart), done with std::filesystem on the name the file has on disk
+// (publicfunction::FileSystemPath).
+using publicfunction::FileSystemPath;
 // A failed std::filesystem call as the user reads it; folder: where it happened.
 platform::FailureReason DescribeFailure(const std::error_code& error, const std::string& folder);
 

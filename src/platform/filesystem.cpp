@@ -19,17 +19,21 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "error.h"
 #include "gbtext.h"
+#include "publicfunction.h"
 
 namespace platform {
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
 using publicfunction::ToQString;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,7 +81,49 @@ std::string SystemText(int systemError, const QFileDevice& file) {
   return systemError != 0 ? SystemText(systemError) : ToGb(file.errorString());
 }
 
-bool IsDirectory(const QString& native) { return QFileInfo(native).isDir(); }
+// Where a path is on disk. The work is done on these names, not on Qt's: Qt gives the system
+// every name in UTF-8 and so cannot reach a file whose name is in GBK (see
+// publicfunction::FileSystemPath).
+fs::path OnDisk(std::string_view path) { return publicfunction::FileSystemPath(path); }
+
+bool IsDirectory(const fs::path& path) {
+  std::error_code ignored;
+  return fs::is_directory(path, ignored);
+}
+
+// The same place for Qt classes that only take names (QStorageInfo, permissions on Windows). A
+// name Qt cannot spell comes out approximate; what those classes say then only words a message
+// less precisely.
+QString QtName(const fs::path& path) {
+#ifdef Q_OS_WIN
+  return QString::fromStdWString(path.native());
+#else
+  return QFile::decodeName(QByteArray(path.native().data(), static_cast<qsizetype>(path.native().size())));
+#endif
+}
+
+// Opens a file for reading. Elsewhere than on Windows by the name's bytes, the file then read
+// through Qt on the open handle.
+bool OpenForReading(QFile& file, const fs::path& path) {
+#ifdef Q_OS_WIN
+  file.setFileName(QtName(path));
+  return file.open(QIODevice::ReadOnly);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int systemError = 0;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+    systemError = EISDIR;  // a folder opens here, but it is no file to read
+  else if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return true;
+  else
+    systemError = errno;
+  ::close(fd);
+  errno = systemError;
+  return false;
+#endif
+}
 
 // --- Injected faults -------------------------------------------------------------------------
 
@@ -147,21 +193,12 @@ QString TemporaryMarker() {
   return QString::fromLatin1(kTemporaryMarker.data(), static_cast<qsizetype>(kTemporaryMarker.size()));
 }
 
-QString RandomSuffix() {
+std::string RandomSuffix() {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  QString suffix;
+  std::string suffix;
   for (int i = 0; i < 6; ++i)
-    suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))]);
+    suffix += kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
   return suffix;
-}
-
-std::filesystem::path FileSystemPath(const QString& native) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(native.toStdWString());
-#else
-  const QByteArray encoded = QFile::encodeName(native);
-  return std::filesystem::path(std::string(encoded.constData(), static_cast<size_t>(encoded.size())));
-#endif
 }
 
 // What the system said about the last failed call. Where it says nothing (Qt on Windows sets no
@@ -171,26 +208,63 @@ int SystemErrorOr(int systemError, bool folderExists) {
   return systemError;
 }
 
-// Creates "<name>.~rvtmp~<random>" beside the target, new (never an existing file). QSaveFile's
-// rules for the permissions: a new file gets the default ones (0666 less the umask); a file that
-// replaces another is private until it is given the permissions of the old one.
-bool CreateTemporaryFile(QFile& file, const QFileInfo& target, bool replacesExisting, int& systemError) {
-  const QDir directory = target.absoluteDir();
-  constexpr QIODevice::OpenMode kMode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+// Creates "<name>.~rvtmp~<random>" beside the target, new (never an existing file), and opens it
+// into file. QSaveFile's rules for the permissions: a new file gets the default ones (0666 less
+// the umask); a file that replaces another is private until it is given the permissions of the
+// old one.
+bool CreateTemporaryFile(QFile& file, fs::path& temporary, const fs::path& target, bool replacesExisting,
+                         int& systemError) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    file.setFileName(directory.filePath(target.fileName() + TemporaryMarker() + RandomSuffix()));
+    temporary = target;
+    temporary += std::string(kTemporaryMarker) + RandomSuffix();
     errno = 0;
 #ifdef Q_OS_WIN
-    const bool opened = file.open(kMode);  // an explicit permission set would replace the inherited ACL
-#else
-    const bool opened = replacesExisting ? file.open(kMode, QFile::ReadOwner | QFile::WriteOwner) : file.open(kMode);
-#endif
+    file.setFileName(QtName(temporary));
+    // An explicit permission set would replace the inherited ACL.
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
     systemError = errno;
     if (opened) return true;
+    const bool taken = systemError == EEXIST || (systemError == 0 && QFileInfo::exists(file.fileName()));
+#else
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacesExisting ? 0600 : 0666);
+    systemError = errno;
+    if (fd >= 0) {
+      if (file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return true;
+      systemError = errno;
+      ::close(fd);
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+    const bool taken = systemError == EEXIST;
+#endif
     // A name another writer took a moment ago: draw again.
-    if (systemError != EEXIST && !(systemError == 0 && QFileInfo::exists(file.fileName()))) return false;
+    if (!taken) return false;
   }
   return false;
+}
+
+// Whether this user may write the existing file: the system's own test where there is one, so
+// that root may and ACLs count.
+bool IsWritableFile(const fs::path& path, const fs::file_status& status) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(path);
+  return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
+#else
+  Q_UNUSED(status);
+  return ::access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+// The new file takes the permission bits of the one it replaces.
+void CopyPermissions(QFile& file, const fs::path& from, const fs::file_status& status) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(status);
+  file.setPermissions(QFileInfo(QtName(from)).permissions());
+#else
+  Q_UNUSED(from);
+  ::fchmod(file.handle(), static_cast<mode_t>(status.permissions() & fs::perms::all));
+#endif
 }
 
 bool SyncToDisk(QFile& file, int& systemError) {
@@ -206,11 +280,11 @@ bool SyncToDisk(QFile& file, int& systemError) {
 
 // The rename is only durable once the directory entry is on the disk too. Best effort: some file
 // systems refuse to sync a directory, and the data itself is safe by then.
-void SyncDirectory(const QString& directory) {
+void SyncDirectory(const fs::path& directory) {
 #ifdef Q_OS_WIN
   Q_UNUSED(directory);
 #else
-  const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -220,19 +294,21 @@ void SyncDirectory(const QString& directory) {
 // The temporary file goes away on every way out but the successful rename.
 class TemporaryFileGuard {
  public:
-  explicit TemporaryFileGuard(QFile& file) : file_(file) {}
+  TemporaryFileGuard(QFile& file, const fs::path& path) : file_(file), path_(path) {}
   TemporaryFileGuard(const TemporaryFileGuard&) = delete;
   TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
   ~TemporaryFileGuard() {
     if (armed_) {
       file_.close();
-      QFile::remove(file_.fileName());
+      std::error_code ignored;
+      fs::remove(path_, ignored);
     }
   }
   void Release() { armed_ = false; }
 
  private:
   QFile& file_;
+  const fs::path& path_;
   bool armed_ = true;
 };
 
@@ -240,17 +316,18 @@ class TemporaryFileGuard {
 
 QString NativePath(std::string_view path) { return ToQString(path); }
 
-bool FileExists(std::string_view path) { return !path.empty() && QFileInfo::exists(NativePath(path)); }
-
-bool DirectoryExists(std::string_view path) {
-  const QFileInfo info(NativePath(path));
-  return !path.empty() && info.isDir();
+bool FileExists(std::string_view path) {
+  std::error_code ignored;
+  return !path.empty() && fs::exists(OnDisk(path), ignored);
 }
 
+bool DirectoryExists(std::string_view path) { return !path.empty() && IsDirectory(OnDisk(path)); }
+
 bool DeleteFile(std::string_view path) {
-  if (FaultAt(path, FaultOn::Write)) return false;
-  const QString native = NativePath(path);
-  return QFileInfo(native).isFile() && QFile::remove(native);
+  if (path.empty() || FaultAt(path, FaultOn::Write)) return false;
+  const fs::path onDisk = OnDisk(path);
+  std::error_code error;
+  return fs::is_regular_file(onDisk, error) && fs::remove(onDisk, error);
 }
 
 bool MakeDirectory(std::string_view path) {
@@ -304,18 +381,19 @@ std::string ReadWholeFile(std::string_view path) {
         fault->cause == ErrorCause::Other || fault->cause == ErrorCause::BadContent ? ReadStep::Read : ReadStep::Open;
     ThrowReadError(step, path, {fault->cause, ReasonText(fault->cause, !fault->onThePathItself)});
   }
-  const QString native = NativePath(path);
-  QFile file(native);
+  const fs::path onDisk = OnDisk(path);
+  QFile file;
   const auto fail = [&](ReadStep step, int systemError) {
+    std::error_code ignored;
     // Where the system gives no number (Qt on Windows sets no errno), a missing file is still
     // told apart.
-    if (systemError == 0 && !QFileInfo::exists(native)) systemError = ENOENT;
+    if (systemError == 0 && !fs::exists(onDisk, ignored)) systemError = ENOENT;
     ThrowReadError(step, path,
                    DescribeFailure(systemError, file.error(), SystemText(systemError, file),
-                                   IsDirectory(QFileInfo(native).absolutePath())));
+                                   IsDirectory(fs::absolute(onDisk, ignored).parent_path())));
   };
   errno = 0;
-  if (!file.open(QIODevice::ReadOnly)) fail(ReadStep::Open, errno);
+  if (!OpenForReading(file, onDisk)) fail(ReadStep::Open, errno);
   errno = 0;
   const QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) fail(ReadStep::Read, errno);
@@ -331,26 +409,33 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
                            ReasonText(fault->cause, !fault->onThePathItself || fault->cause == ErrorCause::NotFound)});
 
   // Like QSaveFile: a link stays a link, the file it points to is replaced.
-  QFileInfo target(NativePath(path));
-  for (int depth = 0; depth < 128 && target.isSymbolicLink(); ++depth) target.setFile(target.symLinkTarget());
-  const bool replacesExisting = target.exists();
-  const QString directory = target.absolutePath();
+  std::error_code error;
+  fs::path target = fs::absolute(OnDisk(path), error);
+  for (int depth = 0; depth < 128 && fs::is_symlink(target, error); ++depth) {
+    const fs::path pointsTo = fs::read_symlink(target, error);
+    if (error) break;
+    target = target.parent_path() / pointsTo;  // an absolute link target replaces the whole
+  }
+  const fs::file_status status = fs::status(target, error);
+  const bool replacesExisting = fs::exists(status);
+  const fs::path directory = target.parent_path();
   // Replacing the file by renaming would get round a read-only flag; refuse the way writing into
   // it would. On a disk mounted read-only every file is, and the user is told about the disk.
-  if (replacesExisting && !target.isWritable())
-    ThrowWriteError(path,
-                    {ErrorCause::ReadOnly, ReasonText(ErrorCause::ReadOnly, QStorageInfo(directory).isReadOnly())});
+  if (replacesExisting && !IsWritableFile(target, status))
+    ThrowWriteError(path, {ErrorCause::ReadOnly,
+                           ReasonText(ErrorCause::ReadOnly, QStorageInfo(QtName(directory)).isReadOnly())});
 
   QFile file;
+  fs::path temporary;
   const auto fail = [&](int systemError) {
     const bool folderExists = IsDirectory(directory);
     ThrowWriteError(path, DescribeFailure(SystemErrorOr(systemError, folderExists), file.error(),
                                           SystemText(systemError, file), folderExists));
   };
   int systemError = 0;
-  if (!CreateTemporaryFile(file, target, replacesExisting, systemError)) fail(systemError);
-  TemporaryFileGuard guard(file);
-  if (replacesExisting) file.setPermissions(target.permissions());
+  if (!CreateTemporaryFile(file, temporary, target, replacesExisting, systemError)) fail(systemError);
+  TemporaryFileGuard guard(file, temporary);
+  if (replacesExisting) CopyPermissions(file, target, status);
   if (fault) ThrowWriteError(path, {fault->cause, ReasonText(fault->cause, true)});
 
   const auto size = static_cast<qint64>(bytes.size());
@@ -364,7 +449,7 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
       // A write that stops short without the system naming the reason: a disk with less room than
       // what was left to write is reason enough.
       const qint64 left = size - std::max<qint64>(written, 0);
-      if (const QStorageInfo storage(directory); failure.cause == ErrorCause::Other && storage.isValid() &&
+      if (const QStorageInfo storage(QtName(directory)); failure.cause == ErrorCause::Other && storage.isValid() &&
                                                  storage.bytesAvailable() >= 0 && storage.bytesAvailable() < left)
         failure = {ErrorCause::DiskFull, ReasonText(ErrorCause::DiskFull, true)};
       ThrowWriteError(path, failure);
@@ -377,7 +462,7 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
   if (file.error() != QFileDevice::NoError) fail(errno);
 
   std::error_code renamed;
-  std::filesystem::rename(FileSystemPath(file.fileName()), FileSystemPath(target.absoluteFilePath()), renamed);
+  fs::rename(temporary, target, renamed);
   if (renamed) {
     const std::error_condition condition = renamed.default_error_condition();
     const int renameError = condition.category() == std::generic_category() ? condition.value() : 0;
@@ -398,10 +483,17 @@ bool IsTemporaryFileName(std::string_view fileName) {
 
 int RemoveTemporaryFiles(std::string_view directory) {
   if (directory.empty()) return 0;
+  // Listed with every name the directory holds: a file written under a GBK name leaves its
+  // temporary file under one too.
+  std::string prefix(directory);
+  if ((prefix.back() != '/' && prefix.back() != '\\') || publicfunction::IsTrailByte(prefix, prefix.size() - 1))
+    prefix += publicfunction::PathSeparator();
   int removed = 0;
-  const QDir dir(NativePath(directory));
-  for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-    if (IsTemporaryFileName(ToGb(info.fileName())) && DeleteFile(ToGb(info.filePath()))) ++removed;
+  for (const publicfunction::DirectoryEntry& entry :
+       publicfunction::FindDirectoryEntries(directory, publicfunction::kFaAnyFile))
+    if ((entry.attributes & publicfunction::kFaDirectory) == 0 && IsTemporaryFileName(entry.name) &&
+        DeleteFile(prefix + entry.name))
+      ++removed;
   return removed;
 }
 

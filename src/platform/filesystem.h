@@ -1,6 +1,8 @@
 #pragma once
 // The file operations the program needs, on GB18030 paths; the conversion to the operating
-// system's file names happens here and nowhere else.
+// system's file names happens here and nowhere else. The functions below also reach a file whose
+// name is on disk in GBK rather than UTF-8, as a Windows archive unpacked here leaves it (see
+// publicfunction::FileSystemPath); a Qt class given NativePath does not.
 
 #include <QFileDevice>
 #include <QString>
@@ -11,6 +13,7 @@
 
 namespace platform {
 
+// The path as Qt takes it (UTF-16).
 QString NativePath(std::string_view path);
 
 bool FileExists(std::string_view path);       // a file or a directory

@@ -11,7 +11,7 @@ namespace print {
 
 enum class Segment {
   Plain,      // the value and a space
-  UpperCase,  // the same with ASCII letters upper-cased
+  UpperCase,  // the same with ASCII letters upper-cased (never a byte of a Chinese character)
   Labelled,   // "field:" before a value that is not blank
 };
 

@@ -2,6 +2,7 @@
 // The shared free functions of the program. Text in and out is GB18030 bytes in std::string.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,13 +64,28 @@ struct DirectoryEntry {
 bool IsPlainSubdirectory(const DirectoryEntry& entry);
 
 // The entries of a directory that a search with the given attribute mask yields, "." and ".."
-// included. See paths.cpp for how attributes are read on a file system without them.
+// included, in case-insensitive name order. Every name the directory holds is listed, also one
+// that is not valid in the file system's encoding (see FileSystemName). See paths.cpp for how
+// attributes are read on a file system without them.
 std::vector<DirectoryEntry> FindDirectoryEntries(std::string_view directory, std::uint32_t mask);
 
-// Full paths of the directory's entries that are not plain subdirectories, each line ended by
-// CR LF; with recursive, each plain subdirectory's listing follows, in turn. Empty when there are
-// none or the directory cannot be read.
+// Full paths of the directory's files, each line ended by CR LF: every entry that is not a
+// directory (a directory is never listed, whatever its attributes); with recursive, each plain
+// subdirectory's listing follows, in turn. Empty when there are none or the directory cannot be
+// read.
 std::string ListDirectoryFiles(std::string_view directory, bool recursive);
+
+// The name under which the file system knows a path held as GB18030 text. On Windows its UTF-16
+// form. Elsewhere names are bytes, normally UTF-8, but a Windows archive unpacked here leaves its
+// names in GBK: a part of the path that is on disk only under its GB18030 bytes is reached by
+// those bytes. Costs one look at the disk for a path that is not ASCII, more only when that path
+// is not on disk as UTF-8.
+std::filesystem::path FileSystemPath(std::string_view path);
+
+// A name as the file system lists it, as GB18030 text: UTF-8 (on Windows UTF-16) converted;
+// bytes that are not valid UTF-8 are taken as the GB18030 name they are, so FileSystemPath leads
+// back to the same entry.
+std::string FileSystemName(const std::filesystem::path& name);
 
 // The separator this platform puts between directory and file name.
 char PathSeparator();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "contactschema.h"
 #include "gbtext.h"
@@ -17,6 +18,7 @@
 #include "listentries.h"
 #include "listfile.h"
 #include "programfiles.h"
+#include "publicfunction.h"
 #include "tform2.h"
 #include "windowfixture.h"
 
@@ -37,6 +39,14 @@ class PrintAndMerge : public testsupport::WindowTest {
   }
   std::string Sheet() { return testsupport::ReadBytes(File(data::kPrintSheetFileName)); }
   std::string Current() { return Form().ClientDataSet1.FieldByName(data::kFieldName).AsString(); }
+  // Gives a file of a folder of the program directory its name in GBK bytes, as a Windows
+  // archive unpacked here would have left it; Qt does not see such a name.
+  void MoveToGbkName(const std::string& folder, const std::string& fileName) {
+    const std::filesystem::path utf8 = publicfunction::FileSystemPath(File(folder + "/" + fileName));
+    const std::filesystem::path gbk = publicfunction::FileSystemPath(File(folder)) / fileName;
+    ASSERT_NE(utf8, gbk);
+    std::filesystem::rename(utf8, gbk);
+  }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     const size_t f = *Form().ClientDataSet1.FindField(data::kFieldName);
@@ -144,6 +154,54 @@ TEST_F(PrintAndMerge, MergeErrorIsShownAndKeepsWhatWasMerged) {
   EXPECT_NE(errors[0].find("2.cds"), std::string::npos) << errors[0];
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(form.ClientDataSet1.ControlsDisabled());
+}
+
+#ifndef Q_OS_WIN
+TEST_F(PrintAndMerge, AListAndAnUpdateFileNamedInGbkAreListedReadAndMerged) {
+  WithContacts({{{data::kFieldName, "b"}, {data::kFieldPhone, "1"}}});
+  WithFile(data::kListLibraryDirName + "/" + Gb(u8"客户.txt"), "a\r\nb\r\n");
+  testsupport::WriteDataFile(File(data::kUpdateDirName + "/" + Gb(u8"老数据.cds")),
+                             {{{data::kFieldName, "a"}}, {{data::kFieldName, "b"}, {data::kFieldPhone, "2"}}});
+  MoveToGbkName(data::kListLibraryDirName, Gb(u8"客户.txt"));
+  MoveToGbkName(data::kUpdateDirName, Gb(u8"老数据.cds"));
+  TForm1& form = Open();
+
+  const std::vector<std::string> library = app::Entries(form.ListBox1);
+  const auto entry = std::find(library.begin(), library.end(), Gb(u8"客户"));
+  ASSERT_NE(entry, library.end()) << "the list is not in the library";
+  QListWidgetItem* item = form.ListBox1->item(static_cast<int>(entry - library.begin()));
+  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, form.ListBox1->visualItemRect(item).center());
+  EXPECT_EQ(app::Entries(form.ListBox4), (std::vector<std::string>{"a", "b"}));
+
+  dialogs_.yesNoAnswers = {true};
+  QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Texts("error").empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  form.ClientDataSet1.Locate(data::kFieldName, {"b"});
+  EXPECT_EQ(form.ClientDataSet1.FieldByName(data::kFieldPhone).AsString(), "2");
+
+  // The close writes the working list back into that file, not into a second one spelt in UTF-8.
+  form.AddToWorkingList("c");
+  Close();
+  int copies = 0;
+  for (const auto& file :
+       std::filesystem::directory_iterator(publicfunction::FileSystemPath(File(data::kListLibraryDirName))))
+    if (publicfunction::FileSystemName(file.path().filename()) == Gb(u8"客户.txt")) ++copies;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(testsupport::ReadBytes(data::InListLibrary(Dir(), Gb(u8"客户.txt"))), "a\r\nb\r\nc\r\n");
+}
+#endif
+
+TEST_F(PrintAndMerge, AHiddenFolderInTheUpdateFolderIsNoUpdateFile) {
+  WithContacts({{{data::kFieldName, "b"}}});
+  ASSERT_TRUE(platform::MakeDirectory(File(data::kUpdateDirName + "/.sync")));
+  testsupport::WriteDataFile(File(data::kUpdateDirName + "/.sync/" + Gb(u8"副本.cds")),
+                             {{{data::kFieldName, "inside"}}});
+  testsupport::WriteDataFile(File(data::kUpdateDirName + "/1.cds"), {{{data::kFieldName, "a"}}});
+  TForm1& form = Open();
+  QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Texts("error").empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
 }
 
 // The whole road of a working day, then every file it touched.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <functional>
 
 #include "contactschema.h"
 #include "error.h"
@@ -29,12 +31,25 @@ class Merge : public ::testing::Test {
       store.Post();
     }
   }
-  void Update(const char* fileName, const std::vector<Values>& records) {
+  void Update(const std::string& fileName, const std::vector<Values>& records) {
+    Update(fileName, data::ContactFields(), records);
+  }
+  // An update file with fields of its own.
+  void Update(const std::string& fileName, const std::vector<data::FieldDef>& fields,
+              const std::vector<Values>& records) {
     data::RecordStore file;
-    data::CreateContactStore(file);
+    file.CreateDataSet(fields);
     Fill(file, records);
-    file.SaveToFile(dir_.File(data::kUpdateDirName + "/" + fileName));
+    file.SaveToFile(UpdateFile(fileName));
     file.SetFileName("");
+  }
+  std::string UpdateFile(const std::string& fileName) const { return dir_.File(data::kUpdateDirName + "/" + fileName); }
+  // The contact fields with one of them replaced.
+  static std::vector<data::FieldDef> ContactFieldsWith(const data::FieldDef& field) {
+    std::vector<data::FieldDef> fields = data::ContactFields();
+    for (data::FieldDef& f : fields)
+      if (f.name == field.name) f = field;
+    return fields;
   }
   void Run() { data::MergeUpdateFolder(store_, scratch_, dir_.Path()); }
   std::vector<std::string> Column(const std::string& field) {
@@ -125,7 +140,7 @@ TEST_F(Merge, AForeignFileStopsAtTheFirstFieldTheStoreLacks) {
     Run();
     FAIL() << "no error";
   } catch (const platform::Error& e) {
-    EXPECT_EQ(e.Message(), "Field '" + kName + "' not found");
+    EXPECT_EQ(e.Message(), Gb(u8"更新文件 \"") + UpdateFile("country.cds") + "\": Field '" + kName + "' not found");
   }
 
   // A contact file with one field more: its first record's earlier fields are stored, then it stops.
@@ -140,11 +155,84 @@ TEST_F(Merge, AForeignFileStopsAtTheFirstFieldTheStoreLacks) {
     Run();
     FAIL() << "no error";
   } catch (const platform::Error& e) {
-    EXPECT_EQ(e.Message(), "Field 'Extra' not found");
+    EXPECT_EQ(e.Message(), Gb(u8"更新文件 \"") + UpdateFile("wider.cds") + "\": Field 'Extra' not found");
   }
   EXPECT_EQ(Column(kName), std::vector<std::string>{"w"});
   EXPECT_EQ(Column(data::kFieldSex), std::vector<std::string>{"m"});
   EXPECT_EQ(Column(kPhone), std::vector<std::string>{""}) << "fields after the missing one are not reached";
+}
+
+TEST_F(Merge, MergingTheSameFilesAgainAddsNothingWhateverTheStoreCuts) {
+  // Another program's file with a wider name field: a name of 16 characters (32 bytes) is stored
+  // cut to the store's 30 bytes, and one after an ASCII letter to 29, never inside a character.
+  const std::string sixteen = Gb(u8"欧阳一二三四五六七八九十甲乙丙丁");
+  const std::string introducer30(30, 'i');
+  Update("wide.cds", ContactFieldsWith(data::MakeStringField(kName, 40)),
+         {{{kName, sixteen}, {kPhone, "1"}},
+          {{kName, "a" + sixteen}, {kPhone, "2"}},
+          {{kName, "p"}, {kIntro, introducer30}, {kPhone, "3"}},
+          {{kName, sixteen}, {kPhone, "4"}}});  // the same person again in the same file
+  // In the file listed before it, as a person whose introducer fits the store's width already.
+  Update("plain.cds", {{{kName, "p"}, {kIntro, std::string(20, 'i')}, {kPhone, "5"}}});
+  for (int round = 1; round <= 3; ++round) {
+    Run();
+    EXPECT_EQ(Column(kName), (std::vector<std::string>{"a" + sixteen.substr(0, 28), "p", sixteen.substr(0, 30)}))
+        << "round " << round;
+    EXPECT_EQ(Column(kIntro), (std::vector<std::string>{"", std::string(20, 'i'), ""})) << "round " << round;
+    EXPECT_EQ(Column(kPhone), (std::vector<std::string>{"2", "3", "4"})) << "round " << round;
+  }
+}
+
+TEST_F(Merge, AnErrorNamesTheUpdateFileOnce) {
+  std::vector<data::FieldDef> extra = data::ContactFields();
+  extra.push_back(data::MakeStringField("Extra", 4));
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // writes the one update file
+    std::string fileName;
+    std::string original;        // the store's own words, kept whole
+  } cases[] = {
+      {"a field the store lacks",
+       [&] { Update("extra.cds", extra, {{{kName, "x"}}}); }, "extra.cds", "Field 'Extra' not found"},
+      {"a value the store's date field does not take",
+       [&] {
+         Update(Gb(u8"日期.cds"), ContactFieldsWith(data::MakeStringField(data::kFieldBirthDate, 20)),
+                {{{kName, "x"}, {data::kFieldBirthDate, "soon"}}});
+       },
+       Gb(u8"日期.cds"), Gb(u8"\"soon\" 不是有效的日期时间")},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    try {
+      Run();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.Message(), Gb(u8"更新文件 \"") + UpdateFile(c.fileName) + "\": " + c.original) << c.what;
+    }
+    QFile::remove(platform::NativePath(UpdateFile(c.fileName)));
+  }
+  // A file that is no data file: the reading already names it, and it is not named twice.
+  testsupport::WriteBytes(UpdateFile("junk.cds"), "not a data packet");
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    const std::string message = e.Message();
+    const size_t at = message.find(UpdateFile("junk.cds"));
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_EQ(message.find(UpdateFile("junk.cds"), at + 1), std::string::npos) << message;
+  }
+}
+
+TEST_F(Merge, HiddenFoldersAreFoldersToo) {
+  // A sync tool's or a version control's folder beside the update files, with files inside.
+  const QDir update(platform::NativePath(dir_.File(data::kUpdateDirName)));
+  for (const char* folder : {".sync", ".git"}) ASSERT_TRUE(update.mkdir(QString::fromLatin1(folder)));
+  Update(".sync/copy.cds", {{{kName, "inside"}}});
+  testsupport::WriteBytes(dir_.File(data::kUpdateDirName + "/.git/HEAD"), "ref: refs/heads/main\n");
+  Update("u.cds", {{{kName, "merged"}}});
+  EXPECT_NO_THROW(Run());
+  EXPECT_EQ(Column(kName), std::vector<std::string>{"merged"});
 }
 
 TEST(PacketWriter, AFieldWithoutItsStoredDescriptionIsStillWrittenReadably) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "testsupport.h"
 
 using namespace platform;
+using publicfunction::QStr;
 using publicfunction::ToGb;
 using testsupport::Gb;
 
@@ -221,6 +225,80 @@ TEST(FileSystem, ReadingAFileWithoutPermissionSaysSo) {
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->Message(), Gb(u8"无法打开文件 \"") + path + Gb(u8"\": 没有权限"));
   EXPECT_EQ(error->Cause(), ErrorCause::PermissionDenied);
+}
+#endif
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// Names on disk in GBK, as a Windows archive unpacked here leaves them (not valid UTF-8, so Qt
+// cannot spell them). The temporary folder's path is ASCII, the same bytes in either encoding.
+class GbkNamesOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QString::fromLatin1(dir_.Path().c_str()).toUtf8().toStdString(), dir_.Path());
+  }
+  std::filesystem::path Raw(const std::string& relative) const { return dir_.Path() + relative; }
+  void RawFile(const std::string& relative, const std::string& bytes) {
+    std::ofstream out(Raw(relative), std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good());
+  }
+  std::string RawRead(const std::string& relative) const {
+    std::ifstream in(Raw(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names exactly as the folder holds them.
+  std::vector<std::string> RawNames(const std::string& relative = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Raw(relative)))
+      names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  testsupport::TempDir dir_;
+  const std::string customers_ = Gb(u8"客户.txt");
+};
+
+}  // namespace
+
+TEST_F(GbkNamesOnDisk, AFileIsReadReplacedAndDeletedUnderItsOwnName) {
+  RawFile(customers_, "old");
+  const std::string path = dir_.File(customers_);
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_FALSE(DirectoryExists(path));
+  EXPECT_EQ(ReadWholeFile(path), "old");
+
+  WriteFileAtomic(path, "new");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{customers_}) << "a second file in UTF-8, or a temporary one";
+  EXPECT_EQ(RawRead(customers_), "new");
+
+  EXPECT_TRUE(DeleteFile(path));
+  EXPECT_TRUE(RawNames().empty());
+  EXPECT_FALSE(FileExists(path));
+  const std::optional<Error> error = ErrorOf([&] { ReadWholeFile(path); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Message(), Gb(u8"无法打开文件 \"") + path + Gb(u8"\": 文件不存在"));
+}
+
+TEST_F(GbkNamesOnDisk, AFolderInGbkHoldsFilesOldAndNew) {
+  const std::string folder = Gb(u8"旧资料");
+  ASSERT_TRUE(std::filesystem::create_directory(Raw(folder)));
+  RawFile(folder + "/" + customers_, "old");
+  EXPECT_TRUE(DirectoryExists(dir_.File(folder)));
+  EXPECT_EQ(ReadWholeFile(dir_.File(folder + "/" + customers_)), "old");
+  // A new file goes into that folder (not into a second one spelt in UTF-8), under a UTF-8 name.
+  WriteFileAtomic(dir_.File(folder + "/" + Gb(u8"新.txt")), "new");
+  EXPECT_EQ(RawNames(), std::vector<std::string>{folder});
+  EXPECT_EQ(ReadWholeFile(dir_.File(folder + "/" + Gb(u8"新.txt"))), "new");
+  EXPECT_EQ(RawNames(folder), (std::vector<std::string>{customers_, QStr(u8"新.txt").toUtf8().toStdString()}));
+}
+
+TEST_F(GbkNamesOnDisk, ATemporaryFileLeftUnderAGbkNameIsRemoved) {
+  RawFile(customers_, "old");
+  RawFile(customers_ + std::string(kTemporaryMarker) + "Ab12Cd", "half");
+  EXPECT_EQ(RemoveTemporaryFiles(dir_.Path()), 1);
+  EXPECT_EQ(RawNames(), std::vector<std::string>{customers_});
 }
 #endif
 

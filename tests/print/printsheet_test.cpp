@@ -61,6 +61,33 @@ TEST_F(PrintSheetRules, ExactBytes) {
                                                                             << testsupport::Hex(print::PrintSheet(store_, c.names, Ticks(c.ticked)));
 }
 
+TEST_F(PrintSheetRules, TheCategoryUpperCasesLettersNeverBytesOfChineseCharacters) {
+  // Characters whose second byte is a lower-case letter: 體 F3 77 ('w'), 纏 C0 70 ('p'),
+  // 獄 AA 7A ('z'), 寀 8C 75 ('u'); 😀 takes four bytes, 94 39 FC 36.
+  ASSERT_EQ(Gb(u8"體纏獄寀"), "\xF3\x77\xC0\x70\xAA\x7A\x8C\x75");
+  ASSERT_EQ(Gb(u8"😀"), "\x94\x39\xFC\x36");
+  const struct {
+    std::string category, printed;
+  } cases[] = {
+      {"vip", "VIP"},
+      {"Vip", "VIP"},
+      {Gb(u8"vip體"), Gb(u8"VIP體")},
+      {Gb(u8"體vip"), Gb(u8"體VIP")},
+      {Gb(u8"纏獄寀"), Gb(u8"纏獄寀")},
+      {Gb(u8"a纏b獄c"), Gb(u8"A纏B獄C")},
+      {Gb(u8"a😀b"), Gb(u8"A😀B")},
+      {Gb(u8"客户"), Gb(u8"客户")},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    store_.EmptyDataSet();
+    Add({{data::kFieldName, "n"}, {data::kFieldCategory, c.category}});
+    ASSERT_EQ(store_.FieldByName(data::kFieldCategory).AsString(), c.category) << "does not fit the field";
+    EXPECT_EQ(print::PrintSheet(store_, {"n"}, Ticks({Gb(u8"类别")})), "\xA1\xF1\xA1\xF1n " + c.printed + " \r\n")
+        << testsupport::Hex(c.category);
+  }
+}
+
 TEST_F(PrintSheetRules, IntroducerAndLeaderAreNeverPrinted) {
   for (const print::PrintItem& item : print::PrintItems()) {
     EXPECT_NE(item.field, data::kFieldIntroducer);

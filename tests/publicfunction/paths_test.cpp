@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
+#include <fstream>
 
 #include "filesystem.h"
 #include "publicfunction.h"
@@ -65,14 +67,15 @@ class ListDirectoryFilesTest : public ::testing::Test {
 };
 
 TEST_F(ListDirectoryFilesTest, NotRecursive) {
-  // Files in case-insensitive name order; a dot-directory carries the hidden attribute, so it is no
-  // plain subdirectory and is reported like a file, as hidden folders always were.
-  EXPECT_EQ(ListDirectoryFiles(dir_.Path(), false), P(".dotdir") + P(".hidden.txt") + P("A.txt") + P("b.txt"));
+  // Files in case-insensitive name order, hidden ones too. A dot-directory carries the hidden
+  // attribute, so it is no plain subdirectory; it is still a directory and never listed as a file
+  // (the merge would read a ".sync" folder as a data file).
+  EXPECT_EQ(ListDirectoryFiles(dir_.Path(), false), P(".hidden.txt") + P("A.txt") + P("b.txt"));
 }
 
 TEST_F(ListDirectoryFilesTest, RecursiveListsOwnFilesFirstThenEachSubdirectory) {
-  const std::string expected = P(".dotdir") + P(".hidden.txt") + P("A.txt") + P("b.txt") + P("sub/x.txt") +
-                               P("sub/deep/y.txt");
+  // The hidden directory is not entered either.
+  const std::string expected = P(".hidden.txt") + P("A.txt") + P("b.txt") + P("sub/x.txt") + P("sub/deep/y.txt");
   EXPECT_EQ(ListDirectoryFiles(dir_.Path(), true), expected);
 }
 
@@ -87,10 +90,104 @@ TEST_F(ListDirectoryFilesTest, MissingOrEmptyGiveNothing) {
   EXPECT_EQ(ListDirectoryFiles("   ", false), "");
 }
 
-TEST_F(ListDirectoryFilesTest, SymlinkedDirectoryIsReportedLikeAFile) {
-  if (!QFile::link(Root() + QStringLiteral("sub"), Root() + QStringLiteral("link")))
+TEST_F(ListDirectoryFilesTest, ALinkToADirectoryIsNeitherListedNorEnteredALinkToAFileIsAFile) {
+  if (!QFile::link(Root() + QStringLiteral("sub"), Root() + QStringLiteral("link")) ||
+      !QFile::link(Root() + QStringLiteral("b.txt"), Root() + QStringLiteral("c.txt")))
     GTEST_SKIP() << "no symbolic links here";
   const std::string listing = ListDirectoryFiles(dir_.Path(), true);
-  EXPECT_NE(listing.find(P("link")), std::string::npos);
-  EXPECT_EQ(listing.find("link/x.txt"), std::string::npos);
+  EXPECT_EQ(listing.find(P("link")), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("link/x.txt"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(P("c.txt")), std::string::npos) << listing;
 }
+
+TEST_F(ListDirectoryFilesTest, EntriesWithTheirAttributesDotAndDotDotIncluded) {
+  struct Case {
+    std::uint32_t mask;
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+  } cases[] = {
+      {kFaAnyFile,
+       {{".", kFaDirectory},
+        {"..", kFaDirectory},
+        {".dotdir", kFaDirectory | kFaHidden},
+        {".hidden.txt", kFaHidden},
+        {"A.txt", 0},
+        {"b.txt", 0},
+        {"sub", kFaDirectory},
+        {Gb(u8"空的"), kFaDirectory}}},
+      // Without the hidden and directory bits in the mask, the entries that carry them are skipped.
+      {0, {{"A.txt", 0}, {"b.txt", 0}}},
+      {kFaDirectory, {{".", kFaDirectory}, {"..", kFaDirectory}, {"A.txt", 0}, {"b.txt", 0}, {"sub", kFaDirectory},
+                      {Gb(u8"空的"), kFaDirectory}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    for (const DirectoryEntry& entry : FindDirectoryEntries(dir_.Path(), c.mask))
+      found.emplace_back(entry.name, entry.attributes);
+    EXPECT_EQ(found, c.entries) << "mask " << c.mask;
+  }
+}
+
+#ifndef Q_OS_WIN
+// Names on disk in GBK, as a Windows archive unpacked here leaves them: the bytes are not valid
+// UTF-8, and Qt's own listing drops them.
+class GbkNamesOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Utf8(dir_.Path()), dir_.Path()) << "the temporary folder's path is expected in ASCII";
+  }
+  // Creates a file under exactly these name bytes, relative to the temporary folder.
+  void RawFile(const std::string& relative, const std::string& bytes = "x") {
+    std::ofstream out(std::filesystem::path(dir_.Path() + relative), std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << testsupport::Hex(relative);
+  }
+  void RawDirectory(const std::string& relative) {
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::path(dir_.Path() + relative)));
+  }
+  static std::string Utf8(const std::string& gb) { return ToQString(gb).toUtf8().toStdString(); }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(GbkNamesOnDisk, AreListedUnderTheirGb18030Names) {
+  const std::string customers = Gb(u8"客户.txt");
+  ASSERT_EQ(customers, "\xBF\xCD\xBB\xA7.txt") << "not UTF-8: it opens with a continuation byte";
+  RawFile(customers);
+  RawFile(Utf8(Gb(u8"会员.txt")));  // beside it, a name in UTF-8 as usual
+  RawDirectory(Gb(u8"旧资料"));      // a folder in GBK is a folder all the same
+  RawFile(Gb(u8"旧资料/名单.txt"));
+
+  const std::string files = dir_.Path() + Gb(u8"会员.txt\r\n") + dir_.Path() + customers + "\r\n";
+  EXPECT_EQ(ListDirectoryFiles(dir_.Path(), false), files);
+  EXPECT_EQ(ListDirectoryFiles(dir_.Path(), true), files + dir_.Path() + Gb(u8"旧资料/名单.txt\r\n"));
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : FindDirectoryEntries(dir_.Path() + Gb(u8"旧资料"), kFaAnyFile))
+    names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", Gb(u8"名单.txt")}));
+}
+
+TEST_F(GbkNamesOnDisk, APathReachesAPartThatIsOnDiskOnlyInGbk) {
+  RawDirectory(Gb(u8"旧资料"));
+  RawFile(Gb(u8"旧资料/名单.txt"));
+  RawFile(Utf8(Gb(u8"会员.txt")));
+  RawDirectory(Utf8(Gb(u8"新资料")));
+  RawFile(Utf8(Gb(u8"新资料/")) + Gb(u8"客户.txt"));
+  RawFile(Gb(u8"两份.txt"), "gbk");  // both spellings: UTF-8, the usual one, wins
+  RawFile(Utf8(Gb(u8"两份.txt")), "utf-8");
+  const std::string d = dir_.Path();
+  struct Case {
+    std::string path, onDisk;
+  } cases[] = {
+      {d + "plain.txt", d + "plain.txt"},
+      {d + Gb(u8"会员.txt"), d + Utf8(Gb(u8"会员.txt"))},
+      {d + Gb(u8"旧资料/名单.txt"), d + Gb(u8"旧资料/名单.txt")},
+      {d + Gb(u8"旧资料"), d + Gb(u8"旧资料")},
+      {d + Gb(u8"旧资料/"), d + Gb(u8"旧资料/")},
+      // Something new beneath a GBK folder: the folder by its bytes, the new name in UTF-8.
+      {d + Gb(u8"旧资料/新的.txt"), d + Gb(u8"旧资料/") + Utf8(Gb(u8"新的.txt"))},
+      {d + Gb(u8"新资料/客户.txt"), d + Utf8(Gb(u8"新资料/")) + Gb(u8"客户.txt")},
+      {d + Gb(u8"两份.txt"), d + Utf8(Gb(u8"两份.txt"))},
+      {d + Gb(u8"没有/客户.txt"), d + Utf8(Gb(u8"没有/客户.txt"))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileSystemPath(c.path).native(), c.onDisk) << testsupport::Hex(c.path);
+}
+#endif
