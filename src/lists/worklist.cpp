@@ -1,6 +1,7 @@
 #include "worklist.h"
 
 #include "filesystem.h"
+#include "listcheck.h"
 #include "programlock.h"
 #include "publicfunction.h"
 
@@ -62,7 +63,8 @@ std::string ListNameOfFile(const std::string& fileName) {
   return fileName.size() <= 4 ? std::string() : fileName.substr(0, fileName.size() - 4);
 }
 
-Library ReadLibrary(const std::string& libraryDir, const std::string& workingListName) {
+Library ReadLibrary(const std::string& libraryDir, const std::string& workingListName,
+                    const std::string& workingListFile) {
   Library library;
   for (const std::string& line : ParseListText(publicfunction::ListDirectoryFiles(libraryDir, false))) {
     const std::string fileName = publicfunction::FileNameOfPath(line);
@@ -71,6 +73,10 @@ Library ReadLibrary(const std::string& libraryDir, const std::string& workingLis
     library.listNames.push_back(ListNameOfFile(fileName));
     library.fileNames.push_back(fileName);
   }
+  if (publicfunction::IsBlank(workingListFile) || !IsDirectlyIn(workingListFile, libraryDir)) return library;
+  const std::string own = publicfunction::FileNameOfPath(workingListFile);
+  for (size_t i = 0; i < library.fileNames.size(); ++i)
+    if (library.fileNames[i] == own) library.marked = i;
   return library;
 }
 
@@ -79,6 +85,24 @@ std::optional<size_t> ExactLibraryEntry(const std::vector<std::string>& listName
   for (size_t i = 0; i < listNames.size(); ++i)
     if (EqualsIgnoringAsciiCase(listNames[i] + ".txt", fileName)) found = i;
   return found;
+}
+
+std::optional<size_t> FileNamedIgnoringCase(const std::vector<std::string>& fileNames, const std::string& fileName) {
+  std::optional<size_t> found;
+  for (size_t i = 0; i < fileNames.size(); ++i)
+    if (EqualsIgnoringAsciiCase(fileNames[i], fileName)) found = i;
+  return found;
+}
+
+FileState StateOf(const std::string& file, const ListText& read) {
+  return {file, read.entries, read.encoding, read.cutAtNul};
+}
+
+WriteBack WriteBackNeeded(const FileState& state, const std::string& file, const Entries& entries) {
+  if (publicfunction::IsBlank(file)) return WriteBack::None;
+  if (state.file != file) return WriteBack::Write;
+  if (entries == state.stored) return WriteBack::None;
+  return state.cutAtNul ? WriteBack::AskFirst : WriteBack::Write;
 }
 
 }  // namespace lists

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
@@ -57,7 +58,35 @@ class Lists : public testsupport::WindowTest {
     QTest::mouseClick(box->viewport(), Qt::LeftButton, modifiers, box->visualItemRect(box->item(row)).center());
   }
   std::string CurrentName() { return Form().ClientDataSet1.FieldByName(data::kFieldName).AsString(); }
+  int RowOf(const char8_t* listName) {
+    const std::vector<std::string> names = Library();
+    const auto at = std::find(names.begin(), names.end(), Gb(listName));
+    return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+  }
+  void ClickList(const char8_t* listName) {
+    const int row = RowOf(listName);
+    ASSERT_GE(row, 0) << "no library entry " << Gb(listName);
+    ClickLibrary(row);
+  }
+  // Focus changes reach the window only while it is the active one.
+  void Activate() {
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  }
 };
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t c : text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -83,10 +112,11 @@ TEST_F(Lists, RememberedListFromAnotherFolderIsLookedUpByItsName) {
   EXPECT_EQ(SelectedLibraryEntry(), Gb(u8"会员"));
   form_.reset();
 
-  // The exact match ignores ASCII case and wins over the marking by substring.
+  // The file is found ignoring ASCII case, and its own entry is marked.
   WithFile(data::kOptionsFileName, Gb(u8"[选项]\r\n列表名=e:\\old\\vip.TXT\r\n"));
-  Open();
-  EXPECT_EQ(Working(), std::vector<std::string>{}) << "no file named vip.TXT in the library here";
+  TForm1& again = Open();
+  EXPECT_EQ(Working(), std::vector<std::string>{"v"});
+  EXPECT_EQ(again.WorkingListFile, Lib(u8"VIP.txt"));
   EXPECT_EQ(SelectedLibraryEntry(), "VIP");
 }
 
@@ -176,7 +206,8 @@ TEST_F(Lists, DeletingAListWritesTheWorkingListFirstAndSwitchesToTheFirstEntry) 
   QTest::keyClick(form.ListBox1, Qt::Key_Delete);
   EXPECT_FALSE(platform::FileExists(Lib(u8"甲.txt")));
   EXPECT_EQ(dialogs_.asked.back().caption, Gb(u8"确认!"));
-  EXPECT_EQ(dialogs_.Texts("yesno"), (std::vector<std::string>{Gb(u8"是否要删除列表?"), Gb(u8"是否要删除列表?")}));
+  EXPECT_EQ(dialogs_.Texts("yesno"),
+            (std::vector<std::string>{Gb(u8"是否要删除列表 \"甲\"?"), Gb(u8"是否要删除列表 \"甲\"?")}));
   // The list left behind kept its new name; the first library entry is the working list now.
   EXPECT_EQ(ListFile(Lib(u8"空.txt")), (std::vector<std::string>{"e", "added"}));
   EXPECT_EQ(Working(), std::vector<std::string>{"second"});
@@ -389,4 +420,207 @@ TEST_F(Lists, GreyDisplayDrawsNamesWithoutRecordsGreyAndNeverMovesTheCursor) {
   QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
   EXPECT_TRUE(box->selectedItems().isEmpty());
   EXPECT_EQ(Working().size(), 3U);
+}
+
+TEST_F(Lists, ChangeAndAppendRefuseFilesThatAreNoList) {
+  WithContacts({Named("a"), Named("b")});
+  WithList(u8"空.txt", {"e"});
+  WithFile(data::kListLibraryDirName + "/" + Gb(u8"名单.doc"),
+           std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0Word\0\0\0\0\0\0x", 25));
+  WithFile(data::kListLibraryDirName + "/" + Gb(u8"网页.htm"), "<html><body>a</body></html>\r\n");
+  ASSERT_TRUE(platform::MakeDirectory(File(data::kBackupDirName)));
+  WithFile(data::kBackupDirName + "/" + Gb(u8"旧名单.txt"), "a\r\nb\r\n");
+  const std::string dataFile = File(data::kDataFileName);
+  // A copy of the records under a list's name is still no list.
+  WithFile(data::kListLibraryDirName + "/" + Gb(u8"旧数据.txt"), testsupport::ReadBytes(dataFile));
+  // The close rewrites the data file and its scratch copy itself; the others it leaves alone.
+  const std::vector<std::string> untouched = {Lib(u8"名单.doc"), File(Gb(u8"帮助.html")), Lib(u8"网页.htm"),
+                                              File(data::kBackupDirName + "/" + Gb(u8"旧名单.txt")),
+                                              Lib(u8"旧数据.txt")};
+  std::vector<std::string> refused = untouched;
+  refused.push_back(dataFile);
+  refused.push_back(File(data::kScratchFileName));
+  std::vector<std::string> before;
+  for (const std::string& path : untouched) before.push_back(testsupport::ReadBytes(path));
+
+  TForm1& form = Open();
+  for (QAction* action : {form.N6, form.N7}) {
+    for (const std::string& path : refused) {
+      dialogs_.asked.clear();
+      dialogs_.fileAnswers = {path};
+      action->trigger();
+      ASSERT_EQ(dialogs_.asked.size(), 2U) << path;
+      EXPECT_EQ(dialogs_.asked.back().kind, "message") << path;
+      EXPECT_NE(dialogs_.asked.back().text.find("\"" + path + "\""), std::string::npos) << dialogs_.asked.back().text;
+      EXPECT_EQ(Working(), std::vector<std::string>{"e"}) << path;
+      EXPECT_EQ(form.WorkingListFile, Lib(u8"空.txt")) << path;
+      EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"空.txt")) << path;
+    }
+  }
+  // Nor does a click on such a file in the library bind the working list to it.
+  ClickList(u8"旧数据");
+  EXPECT_EQ(dialogs_.asked.back().kind, "message");
+  EXPECT_EQ(form.WorkingListFile, Lib(u8"空.txt"));
+  EXPECT_EQ(SelectedLibraryEntry(), Gb(u8"空")) << "the mark goes back to the working list";
+  Close();
+
+  for (size_t i = 0; i < untouched.size(); ++i) EXPECT_EQ(testsupport::ReadBytes(untouched[i]), before[i]) << untouched[i];
+  data::RecordStore store;
+  store.LoadFromFile(dataFile);
+  EXPECT_EQ(store.RecordCount(), 2) << "the records are still in the data file";
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"空.txt")), "e\r\n");
+}
+
+TEST_F(Lists, ListsInNotepadsEncodingsKeepTheirBytesAndAreWrittenInTheirOwn) {
+  WithList(u8"空.txt", {"e"});
+  struct Case {
+    const char8_t* list;
+    std::string bytes;         // as Notepad left them: LF line ends, no break after the last
+    std::string afterAdding;  // once 王五 was added and the list left
+  } cases[] = {
+      {u8"十六位小端", Utf16(u"张三\n李四", false), Utf16(u"张三\r\n李四\r\n王五\r\n", false)},
+      {u8"十六位大端", Utf16(u"张三\n李四", true), Utf16(u"张三\r\n李四\r\n王五\r\n", true)},
+      {u8"八位带标记", "\xEF\xBB\xBF" + Utf8(u8"张三\n李四"), "\xEF\xBB\xBF" + Utf8(u8"张三\r\n李四\r\n王五\r\n")},
+      {u8"八位", Utf8(u8"张三\n李四"), Utf8(u8"张三\r\n李四\r\n王五\r\n")},
+      {u8"国标", Gb(u8"张三\n李四"), Gb(u8"张三\r\n李四\r\n王五\r\n")},
+  };
+  for (const Case& c : cases) WithFile(data::kListLibraryDirName + "/" + Gb(c.list) + ".txt", c.bytes);
+  const auto path = [&](const Case& c) { return data::InListLibrary(Dir(), Gb(c.list) + ".txt"); };
+
+  TForm1& form = Open();
+  for (const Case& c : cases) {
+    ClickList(c.list);
+    EXPECT_EQ(Working(), (std::vector<std::string>{Gb(u8"张三"), Gb(u8"李四")})) << Gb(c.list);
+    ClickList(u8"空");
+    EXPECT_EQ(testsupport::Hex(testsupport::ReadBytes(path(c))), testsupport::Hex(c.bytes))
+        << Gb(c.list) << ": looked at, not written";
+    ClickList(c.list);
+    form.AddToWorkingList(Gb(u8"王五"));
+    ClickList(u8"空");
+    EXPECT_EQ(testsupport::Hex(testsupport::ReadBytes(path(c))), testsupport::Hex(c.afterAdding)) << Gb(c.list);
+  }
+  // The shutdown writes in the list's own encoding too.
+  ClickList(cases[0].list);
+  form.AddToWorkingList(Gb(u8"赵六"));
+  Close();
+  EXPECT_EQ(testsupport::Hex(testsupport::ReadBytes(path(cases[0]))),
+            testsupport::Hex(Utf16(u"张三\r\n李四\r\n王五\r\n赵六\r\n", false)));
+  EXPECT_TRUE(dialogs_.Texts("error").empty());
+}
+
+TEST_F(Lists, AListCutShortByANulIsWrittenOnlyWithConsent) {
+  WithList(u8"空.txt", {"e"});
+  const std::string bytes = Gb(u8"张三\r\n") + std::string(1, '\0') + Gb(u8"李四\r\n");
+  WithFile(data::kListLibraryDirName + "/" + Gb(u8"断.txt"), bytes);
+  TForm1& form = Open();
+  ClickList(u8"断");
+  EXPECT_EQ(Working(), std::vector<std::string>{Gb(u8"张三")});
+  ClickList(u8"空");
+  EXPECT_TRUE(dialogs_.Texts("yesno").empty()) << "unchanged: nothing to ask";
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"断.txt")), bytes);
+
+  ClickList(u8"断");
+  form.AddToWorkingList(Gb(u8"王五"));
+  dialogs_.yesNoAnswers = {false, true};
+  ClickList(u8"空");
+  ASSERT_EQ(dialogs_.Texts("yesno").size(), 1U);
+  EXPECT_EQ(dialogs_.asked.back().caption, Gb(u8"提示!"));
+  EXPECT_NE(dialogs_.asked.back().text.find("\"" + Lib(u8"断.txt") + "\""), std::string::npos);
+  EXPECT_NE(dialogs_.asked.back().text.find(Gb(u8"丢失")), std::string::npos);
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"断.txt")), bytes) << "No: not written";
+  EXPECT_EQ(Working(), std::vector<std::string>{"e"});
+
+  ClickList(u8"断");
+  form.AddToWorkingList(Gb(u8"王五"));
+  Close();  // the shutdown asks too; Yes
+  EXPECT_EQ(dialogs_.Texts("yesno").size(), 2U);
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"断.txt")), Gb(u8"张三\r\n王五\r\n"));
+}
+
+TEST_F(Lists, ReturnAfterSwitchingListsLeavesBothListsAsTheyWere) {
+  WithContacts({Named("a"), Named("b"), Named("zz")});
+  WithList(u8"客户.txt", {"a", "b"});
+  WithList(u8"其他.txt", {"x"});
+  WithFile(data::kOptionsFileName, Gb(u8"[选项]\r\n列表名=客户.txt\r\n"));
+  TForm1& form = Open();
+  form.ComboBox2->setCurrentText(QStringLiteral("zz"));
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  ASSERT_EQ(Working(), std::vector<std::string>{"zz"});
+  ClickList(u8"其他");
+  ASSERT_EQ(Working(), std::vector<std::string>{"x"});
+  QTest::mouseClick(form.BitBtn9, Qt::LeftButton);
+  EXPECT_EQ(Working(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(form.WorkingListFile, Lib(u8"客户.txt"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"客户.txt"));
+  Close();
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"客户.txt")), "a\r\nb\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"其他.txt")), "x\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(data::InListLibrary(Dir(), data::kSearchResultsFileName)), "zz\r\n");
+  EXPECT_EQ(Option(data::kListNameKey), Lib(u8"客户.txt"));
+}
+
+TEST_F(Lists, DeleteAsksAboutAndDeletesTheListTheUserIsOn) {
+  WithList(u8"空.txt", {"e"});
+  WithList(u8"客户.txt", {"k"});
+  WithList(u8"老客户 名单.txt", {"old"});
+  TForm1& form = Open();
+  Activate();
+  ClickList(u8"客户");
+  ASSERT_EQ(Working(), std::vector<std::string>{"k"});
+  // Leaving the library and coming back refreshes it; the mark stays on the list itself.
+  form.ListBox4->setFocus();
+  form.ListBox1->setFocus();
+  ASSERT_TRUE(form.ListBox1->hasFocus());
+  EXPECT_EQ(SelectedLibraryEntry(), Gb(u8"客户"));
+  QTest::keyClick(form.ListBox1, Qt::Key_Delete);
+  EXPECT_EQ(dialogs_.Texts("yesno"), std::vector<std::string>{Gb(u8"是否要删除列表 \"客户\"?")});
+  EXPECT_EQ(dialogs_.asked.back().caption, Gb(u8"确认!"));
+  EXPECT_FALSE(platform::FileExists(Lib(u8"客户.txt")));
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"老客户 名单.txt")), "old\r\n");
+  Close();
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"老客户 名单.txt")), "old\r\n");
+  EXPECT_FALSE(platform::FileExists(Lib(u8"客户.txt"))) << "a list deleted as it was is not written again";
+}
+
+TEST_F(Lists, RememberedListIsFoundWhateverItsLetterCase) {
+  WithList(u8"vip.txt", {"v"});
+  WithFile(data::kOptionsFileName, Gb(u8"[选项]\r\n列表名=D:\\x\\VIP.TXT\r\n"));
+  TForm1& form = Open();
+  EXPECT_EQ(Working(), std::vector<std::string>{"v"});
+  EXPECT_EQ(form.WorkingListFile, Lib(u8"vip.txt"));
+  EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"vip.txt"));
+  EXPECT_EQ(SelectedLibraryEntry(), "vip");
+  form.AddToWorkingList("w");
+  Close();
+  EXPECT_EQ(testsupport::ReadBytes(Lib(u8"vip.txt")), "v\r\nw\r\n");
+  EXPECT_FALSE(platform::FileExists(Lib(u8"VIP.TXT")));
+}
+
+TEST_F(Lists, AClickInALongLibraryOpensTheRowUnderTheMouse) {
+  WithList(u8"空.txt", {"e"});
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = (i < 10 ? "L0" : "L") + std::to_string(i);
+    WithFile(data::kListLibraryDirName + "/" + name + ".txt", "n" + std::to_string(i) + "\r\n");
+  }
+  WithFile(data::kOptionsFileName, Gb(u8"[选项]\r\n列表名=L00.txt\r\n"));
+  TForm1& form = Open();
+  Activate();
+  QListWidget* box = form.ListBox1;
+  ASSERT_EQ(SelectedLibraryEntry(), "L00");
+  form.ListBox4->setFocus();
+  box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+  ASSERT_GT(box->verticalScrollBar()->value(), 0) << "the library is longer than its box";
+  // A list added meanwhile shows up with the refresh the click's focus brings.
+  WithFile(data::kListLibraryDirName + "/" + Gb(u8"做客.txt"), "");
+  const int row = RowOf(u8"L37");
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(box->viewport()->rect().contains(box->visualItemRect(box->item(row)).center()));
+  ClickLibrary(row);
+  EXPECT_GE(RowOf(u8"做客"), 0) << "the click refreshed the library";
+  EXPECT_EQ(Working(), std::vector<std::string>{"n37"});
+  EXPECT_EQ(form.ListBox4->toolTip(), QStringLiteral("L37"));
+  EXPECT_EQ(SelectedLibraryEntry(), "L37");
+  Close();
+  EXPECT_EQ(Option(data::kListNameKey), data::InListLibrary(Dir(), "L37.txt"));
+  EXPECT_EQ(testsupport::ReadBytes(data::InListLibrary(Dir(), "L00.txt")), "n0\r\n");
 }

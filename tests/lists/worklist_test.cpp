@@ -85,3 +85,57 @@ TEST(WorkingListRules, LibraryLeavesOutTemporaryAndLockFiles) {
   EXPECT_EQ(library.fileNames, std::vector<std::string>{Gb(u8"客户.txt")});
   EXPECT_EQ(library.marked, std::optional<size_t>(0));
 }
+
+TEST(WorkingListRules, LibraryMarksTheWorkingListsOwnFileBeforeAnyNameContainingIt) {
+  testsupport::TempDir dir;
+  for (const char8_t* name : {u8"客户.txt", u8"老客户 名单.txt", u8"会员.txt"})
+    testsupport::WriteBytes(dir.File(Gb(name)), "");
+  const std::string library = dir.Path().substr(0, dir.Path().size() - 1);
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string file;
+    std::optional<std::string> marked;
+  } cases[] = {
+      {"own file after a library click", Gb(u8"客户"), dir.File(Gb(u8"客户.txt")), Gb(u8"客户.txt")},
+      {"own file after change list", Gb(u8"客户.txt"), dir.File(Gb(u8"客户.txt")), Gb(u8"客户.txt")},
+      {"own file written another way", Gb(u8"客户"), dir.File(Gb(u8"./客户.txt")), Gb(u8"客户.txt")},
+      {"a file outside the library: by name", Gb(u8"客户"), "/elsewhere/" + Gb(u8"客户.txt"), Gb(u8"老客户 名单.txt")},
+      {"no file: by name", Gb(u8"客户"), "", Gb(u8"老客户 名单.txt")},
+      {"own file gone from the library: by name", Gb(u8"客户"), dir.File(Gb(u8"客.txt")), Gb(u8"老客户 名单.txt")},
+      {"nothing matches", Gb(u8"没有"), "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Library read = ReadLibrary(library, c.name, c.file);
+    const std::optional<std::string> marked =
+        read.marked ? std::optional<std::string>(read.fileNames[*read.marked]) : std::nullopt;
+    EXPECT_EQ(marked, c.marked) << c.what;
+  }
+
+  const std::vector<std::string> files = {"vip.txt", Gb(u8"会员.txt"), "Vip.doc"};
+  EXPECT_EQ(FileNamedIgnoringCase(files, "VIP.TXT"), 0U);
+  EXPECT_EQ(FileNamedIgnoringCase(files, "vip.DOC"), 2U);
+  EXPECT_FALSE(FileNamedIgnoringCase(files, "vip").has_value());
+}
+
+TEST(WorkingListRules, WrittenBackOnlyWhenChanged) {
+  const FileState read{"/l/a.txt", {"a", "b"}, Encoding::Utf16Le, false};
+  const FileState cut{"/l/a.txt", {"a", "b"}, Encoding::Gbk, true};
+  struct Case {
+    const char* what;
+    FileState state;
+    std::string file;
+    Entries entries;
+    WriteBack expected;
+  } cases[] = {
+      {"as read", read, "/l/a.txt", {"a", "b"}, WriteBack::None},
+      {"a name added", read, "/l/a.txt", {"a", "b", "c"}, WriteBack::Write},
+      {"reordered", read, "/l/a.txt", {"b", "a"}, WriteBack::Write},
+      {"emptied", read, "/l/a.txt", {}, WriteBack::Write},
+      {"no file", read, " ", {"x"}, WriteBack::None},
+      {"bound to a file the state does not describe", read, "/l/b.txt", {"a", "b"}, WriteBack::Write},
+      {"cut at a NUL, as read", cut, "/l/a.txt", {"a", "b"}, WriteBack::None},
+      {"cut at a NUL, changed", cut, "/l/a.txt", {"a"}, WriteBack::AskFirst},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WriteBackNeeded(c.state, c.file, c.entries), c.expected) << c.what;
+}
