@@ -287,7 +287,14 @@ std::string DBEdit::EditorText() const { return ToGb(text()); }
 
 void DBEdit::ShowFieldText(const std::string& fieldText, bool readOnly) {
   const QString shown = ToQString(fieldText);
-  if (shown != text()) setText(shown);
+  if (shown != text()) {
+    setText(shown);
+    // A value is read from its first character: a long phone or address shows its start, not
+    // its tail. Setting the text leaves the cursor (and the view) at its end.
+    setCursorPosition(0);
+  } else if (!hasFocus()) {
+    setCursorPosition(0);
+  }
   setReadOnly(readOnly);
 }
 

@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,10 +19,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +40,7 @@
 #include "programfiles.h"
 #include "publicfunction.h"
 #include "tform2.h"
+#include "viewbehaviour.h"
 #include "worklistbox.h"
 
 #ifndef RIVAVARU_HOME_PAGE
@@ -154,6 +158,7 @@ TForm1::~TForm1() {
   // is never written by the store on its way out.
   if (dataFileProtected_) ClientDataSet1.SetFileName("");
   // The data-aware controls go first, while the data source they are linked to still exists.
+  destroying_ = true;
   delete PageControl1;
   PageControl1 = nullptr;
 }
@@ -171,7 +176,6 @@ void TForm1::BuildDatabasePage() {
   page->addLayout(row, 1);
 
   Panel5 = MakePanel(TabSheet2, "Panel5");
-  Panel5->setFixedWidth(81);
   std::vector<std::string> gridFields;
   for (const data::FieldDef& f : data::ContactFields())
     if (f.name != data::kFieldIntroducer && f.name != data::kFieldSeniorDirector) gridFields.push_back(f.name);
@@ -189,6 +193,7 @@ void TForm1::BuildDatabasePage() {
   PopupMenu1->addSeparator();
   N2 = Named(PopupMenu1->addAction(QStr(u8"定位")), "N2");
   N3 = Named(PopupMenu1->addAction(QStr(u8"复位")), "N3");
+  app::KeepSelectionOnRightClick(DBGrid1);
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
@@ -205,7 +210,9 @@ void TForm1::BuildDatabasePage() {
   BuildEditingPanel();
 
   Panel1 = MakePanel(TabSheet2, "Panel1");
-  Panel1->setFixedWidth(94);
+  // Wide enough for an eleven-digit phone number typed into the search box (it was 94 pixels,
+  // which showed only the last eight digits).
+  Panel1->setFixedWidth(kSearchPanelWidth);
   BuildSearchPanel();
 
   auto* workingList = Named(new app::WorkingListBox(TabSheet2), "ListBox4");
@@ -223,16 +230,38 @@ void TForm1::BuildDatabasePage() {
   N11 = Named(PopupMenu2->addAction(QStr(u8"生成打印")), "N11");
   PopupMenu2->addSeparator();
   N10 = Named(PopupMenu2->addAction(QStr(u8"清空")), "N10");
+  app::KeepSelectionOnRightClick(ListBox4);
   ListBox4->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListBox4, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu2->popup(ListBox4->viewport()->mapToGlobal(pos)); });
 
-  row->addWidget(Panel5);
-  row->addWidget(ListBox2);
-  row->addWidget(ListBox3);
-  row->addWidget(Panel6);
-  row->addWidget(Panel1);
-  row->addWidget(ListBox4, 1);
+  // The grid can be widened by dragging its border; the rest of the row keeps its order and its
+  // widths, and the working list gives up the room.
+  Splitter1 = Named(new QSplitter(Qt::Horizontal, TabSheet2), "Splitter1");
+  Splitter1->setChildrenCollapsible(false);
+  auto* rest = new QWidget(Splitter1);
+  auto* restRow = new QHBoxLayout(rest);
+  restRow->setContentsMargins(0, 0, 0, 0);
+  restRow->setSpacing(0);
+  Panel5->setMinimumWidth(kGridWidth);
+  Splitter1->addWidget(Panel5);
+  Splitter1->addWidget(rest);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setHandleWidth(3);
+  restRow->addWidget(ListBox2);
+  restRow->addWidget(ListBox3);
+  restRow->addWidget(Panel6);
+  restRow->addWidget(Panel1);
+  restRow->addWidget(ListBox4, 1);
+  ListBox4->setMinimumWidth(40);
+  // Until the gate opens only the introducer lists show: they stand at the left, not in the
+  // middle of the gaps the hidden areas leave.
+  restRow->addStretch(0);
+  row->addWidget(Splitter1);
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this] { gridWidth_ = Splitter1->sizes().value(0); });
+  Splitter1->installEventFilter(this);
+  SetGridWidth(kGridWidth);
 
   Panel4 = MakePanel(TabSheet2, "Panel4");
   Panel4->setFixedHeight(18);
@@ -366,46 +395,51 @@ void TForm1::BuildEditingPanel() {
 }
 
 void TForm1::BuildSearchPanel() {
+  constexpr int kInner = kSearchPanelWidth - 8;  // the controls' width inside the panel's margins
   const auto button = [&](const char* name, const QString& caption, int y, int h = 23) {
     auto* b = Named(new QPushButton(caption, Panel1), name);
-    b->setGeometry(4, y, 86, h);
+    b->setGeometry(4, y, kInner, h);
     return b;
   };
   const auto defaultBox = [&](const char* name, const QString& label, int y) {
-    MakeLabel(Panel1, label, 4, y - 3, 86);
+    MakeLabel(Panel1, label, 4, y - 3, kInner);
     auto* e = Named(new QLineEdit(Panel1), name);
-    e->setGeometry(4, y + 14, 86, 20);
+    e->setGeometry(4, y + 14, kInner, 20);
     SetBase(e, kMoneyGreen);
     return e;
   };
 
   ComboBox1 = Named(new QComboBox(Panel1), "ComboBox1");
   ComboBox1->setEditable(true);
-  ComboBox1->setGeometry(4, 4, 86, 21);
+  ComboBox1->setGeometry(4, 4, kInner, 21);
   ComboBox2 = Named(new QComboBox(Panel1), "ComboBox2");
   ComboBox2->setEditable(true);
-  ComboBox2->setGeometry(4, 28, 86, 21);
+  ComboBox2->setGeometry(4, 28, kInner, 21);
   ComboBox2->setToolTip(QStr(u8"可以使用声母搜索"));
   // An editable combo box would add what is typed to its entries; the history is kept by hand.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+  app::TypeWithoutCompletion(ComboBox1);
+  app::TypeWithoutCompletion(ComboBox2);
+  // The history's entries (phone numbers among them) are read in a drop-down wider than the box.
+  ComboBox2->view()->setMinimumWidth(180);
   BitBtn3 = button("BitBtn3", QStr(u8"搜  索"), 52);
   BitBtn4 = button("BitBtn4", QStr(u8"再 搜"), 78);
   BitBtn4->setToolTip(QStr(u8"在搜索结果中 再次搜索"));
   BitBtn9 = button("BitBtn9", QStr(u8"<----  返 回"), 104);
   Label24 = Named(new QLabel(QStr(u8"找不到目标"), Panel1), "Label24");
-  Label24->setGeometry(4, 130, 86, 16);
+  Label24->setGeometry(4, 130, kInner, 16);
   Label24->hide();
 
   ListBox1 = Named(new QListWidget(Panel1), "ListBox1");
-  ListBox1->setGeometry(4, 130, 86, 112);
+  ListBox1->setGeometry(4, 130, kInner, 112);
   ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   SetBase(ListBox1, kSkyBlue);
   BitBtn6 = button("BitBtn6", QStr(u8"更换列表->"), 246);
   BitBtn6->hide();
   BitBtn7 = button("BitBtn7", QStr(u8"另存列表->"), 246);
 
-  MakeLabel(Panel1, QStr(u8"添加默认:"), 4, 270, 86);
+  MakeLabel(Panel1, QStr(u8"添加默认:"), 4, 270, kInner);
   Edit1 = defaultBox("Edit1", QStr(u8"上级:"), 290);
   Edit2 = defaultBox("Edit2", QStr(u8"小组领导:"), 326);
   Edit3 = defaultBox("Edit3", QStr(u8"地址:"), 362);
@@ -419,7 +453,7 @@ void TForm1::BuildSearchPanel() {
     *levels[i] = b;
   }
   CheckBox1 = Named(new QCheckBox(QStr(u8"无效灰色"), Panel1), "CheckBox1");
-  CheckBox1->setGeometry(4, 424, 86, 18);
+  CheckBox1->setGeometry(4, 424, kInner, 18);
   CheckBox1->setToolTip(QStr(u8"右方列表中如果有数据库中找不到的名字,以灰色表示(速度稍慢)"));
   BitBtn5 = button("BitBtn5", QStr(u8"更新数据"), 446);
   BitBtn8 = button("BitBtn8", QStr(u8"主页"), 472);
@@ -490,6 +524,10 @@ void TForm1::WireHandlers() {
   WireLists();
   WireIntroducerTree();
   WireSearch();
+  historyView_ = ComboBox2->view();
+  historyView_->installEventFilter(this);
+  workingListViewport_ = ListBox4->viewport();
+  workingListViewport_->installEventFilter(this);
   Wire(N11, &QAction::triggered, &TForm1::N11Click);
   Wire(BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
 }
@@ -541,8 +579,43 @@ bool TForm1::DispatchListEvent(QObject* watched, QEvent* event) {
   return false;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TForm1::DispatchInteractionEvent(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == Splitter1 && (type == QEvent::Resize || type == QEvent::Show) && Splitter1->sizes().value(0) != gridWidth_)
+    QMetaObject::invokeMethod(this, [this] { ApplyGridWidth(); }, Qt::QueuedConnection);
+  // Enter on an entry of the open history searches with it at once (Qt would only close the
+  // drop-down, and a second Enter would be needed).
+  if (watched == historyView_ && type == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const QModelIndex chosen = ComboBox2->view()->currentIndex();
+      if (chosen.isValid()) ComboBox2->setCurrentIndex(chosen.row());
+      ComboBox2->hidePopup();
+      Guard([&] { ComboBox2KeyPress(key); });
+      return true;
+    }
+  }
+  // A click on the name that is selected already locates it again: the selection does not
+  // change, so nothing else would run the click handler.
+  if (watched == workingListViewport_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier) return false;
+    const QModelIndexList selected = ListBox4->selectionModel()->selectedIndexes();
+    if (type == QEvent::MouseButtonPress) {
+      selectionAtPress_ = selected;
+      return false;
+    }
+    const QListWidgetItem* item = ListBox4->itemAt(mouse->position().toPoint());
+    if (item && item->isSelected() && selected == selectionAtPress_) Guard([this] { ListBox4Click(); });
+  }
+  return false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // The controls go before the window does, and may still send events on their way out.
+  if (destroying_) return false;
+  const QEvent::Type type = event->type();
+  if (DispatchInteractionEvent(watched, event)) return true;
   // Enter in the password box acts as the "确 定" button, and the key goes no further.
   if (watched == MaskEdit1 && type == QEvent::KeyPress) {
     const auto key = static_cast<QKeyEvent*>(event)->key();
@@ -579,6 +652,7 @@ void TForm1::FormCreate() {
   ComboBox1->addItem(QStr(u8"全部"));
   for (const std::string& name : ClientDataSet1.FieldNames()) ComboBox1->addItem(ToQString(name));
   ComboBox1->setCurrentText(QStr(u8"姓名"));
+  app::FitPopupToEntries(ComboBox1);
   setWindowTitle(ToQString(app::BuildCaption(ToGb(Label31->text()))));
   passwordLines_.clear();
   nameLookup_.clear();
@@ -596,9 +670,40 @@ void TForm1::FormShow() {
   RestoreWorkingList();
   LoadSearchHistory();
   RestoreLibraryMark();
+  RestoreGridWidth();
   const std::string currentName = options_->ReadString(data::kOptionsSection, data::kCurrentNameKey, "");
   if (!currentName.empty()) ClientDataSet1.Locate(data::kFieldName, {currentName});
   RunGateAtStartup();
+}
+
+int TForm1::GridWidth() const { return Panel5->isVisible() ? Splitter1->sizes().value(0) : gridWidth_; }
+
+void TForm1::SetGridWidth(int width) {
+  gridWidth_ = width;
+  ApplyGridWidth();
+}
+
+void TForm1::ApplyGridWidth() {
+  // What the window cannot give now (the window is narrower than when the grid was widened) it
+  // gives once it is made wider again: the user's width is kept, not the one that fitted.
+  const int total = std::max(Splitter1->width(), gridWidth_ + 1);
+  Splitter1->setSizes({gridWidth_, total - gridWidth_});
+}
+
+void TForm1::RestoreGridWidth() {
+  bool ok = false;
+  const int width =
+      QString::fromStdString(options_->ReadString(data::kOptionsSection, data::kGridWidthKey, "")).toInt(&ok);
+  if (ok && width >= kGridWidth) SetGridWidth(width);
+}
+
+void TForm1::SaveGridWidth() {
+  // The old program's options file gets the key only once the grid has been widened.
+  const std::string stored = options_->ReadString(data::kOptionsSection, data::kGridWidthKey, "");
+  const int width = gridWidth_;
+  if (stored.empty() && width <= kGridWidth) return;
+  if (std::to_string(width) != stored)
+    options_->WriteString(data::kOptionsSection, data::kGridWidthKey, std::to_string(width));
 }
 
 void TForm1::TabSheet1Show() { MaskEdit1->setFocus(Qt::OtherFocusReason); }
@@ -637,6 +742,11 @@ void TForm1::FormDestroy() {
   std::vector<std::string> failures = std::move(shutdownFailures_);
   shutdownFailures_.clear();
   for (std::string& failure : SaveWorkingListAtShutdown()) failures.push_back(std::move(failure));
+  try {
+    SaveGridWidth();
+  } catch (const std::exception& e) {
+    if (std::find(failures.begin(), failures.end(), e.what()) == failures.end()) failures.push_back(e.what());
+  }
   passwordLines_.clear();
   nameLookup_.clear();
   if (failures.empty()) return;
@@ -657,6 +767,7 @@ bool TForm1::ReadPasswordFile() {
 
 void TForm1::OpenGate() {
   Panel5->show();
+  ApplyGridWidth();
   Panel6->show();
   Panel1->show();
   ListBox4->show();

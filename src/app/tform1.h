@@ -4,6 +4,7 @@
 // Controls keep the names they have always had; each subsystem adds its handlers.
 
 #include <QColor>
+#include <QModelIndexList>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "inifile.h"
 #include "programlock.h"
 #include "recordstore.h"
+#include "worklist.h"
 
 class QAction;
 class QCheckBox;
@@ -28,6 +30,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 class TForm2;
@@ -65,6 +68,7 @@ class TForm1 : public QWidget {
   QWidget* TabSheet1 = nullptr;  // "设置"
 
   // ---- database page
+  QSplitter* Splitter1 = nullptr;  // the grid's border, which the user can drag
   QFrame* Panel5 = nullptr;  // grid holder
   app::DBGrid* DBGrid1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
@@ -209,6 +213,17 @@ class TForm1 : public QWidget {
   // While the name editor has the focus: the trimmed names of all records.
   const std::vector<std::string>& NameLookup() const { return nameLookup_; }
 
+  // The grid's width: 81 pixels as it has always been, wider when the user drags its border;
+  // remembered in the options file.
+  static constexpr int kGridWidth = 81;
+  static constexpr int kSearchPanelWidth = 118;
+  int GridWidth() const;
+  void SetGridWidth(int width);
+  void RestoreGridWidth();
+  void SaveGridWidth();
+  void ApplyGridWidth();
+  int gridWidth_ = kGridWidth;  // what the user made it, whether or not the window has room now
+
   // ---- list library and working list
   void RefreshListLibrary();
   void RestoreWorkingList();   // start-up, before the search history
@@ -231,6 +246,33 @@ class TForm1 : public QWidget {
   void SetWorkingListName(const std::string& name);
   // Appends a name to the working list unless it is there in any letter case.
   void AddToWorkingList(const std::string& name);
+  // Writes the working list to its file when its entries differ from what the file holds; a file
+  // that holds names after a NUL only with the user's consent. Every switch and the shutdown save
+  // through here. True when it wrote.
+  bool SaveWorkingListIfChanged();
+
+ private:
+  // The program's own files, which are never read into the working list.
+  lists::OwnFiles ProgramsOwnFiles() const;
+  // A list file the user picked, read; nothing (and the user told why) when it is no list.
+  std::optional<lists::ListText> ReadCheckedList(const std::string& path);
+  // Makes a list just read the working list, bound to its file, with its name.
+  void BindWorkingList(const std::string& path, const lists::ListText& read, const std::string& name);
+  // Checks and reads a list, writes the list being left when it changed (unless told not to),
+  // then binds the working list to the new one; false when the file was refused.
+  bool SwitchWorkingList(const std::string& path, const std::string& name, bool saveLeaving = true);
+  lists::FileState workingListFileState_;
+  // What Return goes back to: the list the last search left (one that started on a non-empty
+  // list), with the file, name and state it belongs to.
+  struct SavedList {
+    std::vector<std::string> entries;
+    std::string file;
+    std::string name;
+    lists::FileState state;
+  };
+  std::optional<SavedList> savedList_;
+
+ public:
 
   // ---- working list interactions
   void F51Click();
@@ -329,6 +371,11 @@ class TForm1 : public QWidget {
   void ReadIntoWorkingList(const std::string& path);
   void WriteWorkingList(const std::string& path) const;
   bool DispatchListEvent(QObject* watched, QEvent* event);
+  bool DispatchInteractionEvent(QObject* watched, QEvent* event);
+  QModelIndexList selectionAtPress_;  // the working list's selection when the mouse went down
+  QObject* historyView_ = nullptr;          // the search history's drop-down
+  QObject* workingListViewport_ = nullptr;  // where the working list's mouse events arrive
+  bool destroying_ = false;
   // Selection changes made by the program, not the user, run no click handler.
   int programmaticSelection_ = 0;
   struct ProgramSelects {

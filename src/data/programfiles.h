@@ -30,6 +30,8 @@ inline const std::string kListFileExtension = Gb(u8".txt");
 inline const std::string kOptionsSection = Gb(u8"选项");
 inline const std::string kListNameKey = Gb(u8"列表名");
 inline const std::string kCurrentNameKey = Gb(u8"当前姓名");
+// Ours alone: the record grid's width, once the user has widened it.
+inline const std::string kGridWidthKey = Gb(u8"表格宽度");
 
 // The key of every scrambling call, and the stored password that opens by itself.
 inline const std::string kScrambleKey = Gb(u8"rvk318");

@@ -364,7 +364,7 @@ TEST_F(MainWindow, ControlsHaveTheirNamesCaptionsAndStartState) {
   EXPECT_EQ(form.BitBtn1->size(), QSize(67, 67));
   EXPECT_EQ(form.Panel5->width(), 81);
   EXPECT_EQ(form.Panel6->width(), 447);
-  EXPECT_EQ(form.Panel1->width(), 94);
+  EXPECT_EQ(form.Panel1->width(), TForm1::kSearchPanelWidth);
   EXPECT_EQ(form.ListBox2->width(), 67);
   EXPECT_EQ(form.ListBox3->width(), 64);
   EXPECT_EQ(form.Panel4->height(), 18);
