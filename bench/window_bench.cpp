@@ -9,8 +9,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 
 #include "benchsupport.h"
 #include "contactschema.h"
@@ -21,6 +24,7 @@
 #include "listentries.h"
 #include "listfile.h"
 #include "programfiles.h"
+#include "publicfunction.h"
 #include "search.h"
 #include "tform1.h"
 
@@ -170,80 +174,170 @@ void BM_GreyDisplayScreenful(benchmark::State& state) {
 }
 
 // --- search ---
+//
+// SQLite doing the same work on the same rows. It knows no pinyin and reads the GB18030 bytes as
+// UTF-8, so LIKE would compare other rows; instead:
+//  - a text without letters: instr over the bytes of the column (CAST AS BLOB), what a developer
+//    would write; byte-wise, so it may return rows that split a character, and the rows both
+//    sides return are counted and compared;
+//  - a text with letters, and the pinyin of one field: SQLite calls our own rule on each row,
+//    the same code the engine runs, so only the walk over the rows differs.
 
-double SqliteLike(const std::string& sqliteFile, const char* sql, const std::string& needle) {
-  sqlite3* db = nullptr;
-  sqlite3_open(sqliteFile.c_str(), &db);
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
-  const std::string pattern = "%" + needle + "%";
-  const auto t0 = Clock::now();
-  sqlite3_bind_text(select, 1, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
-  std::vector<std::string> names;
-  while (sqlite3_step(select) == SQLITE_ROW)
-    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
-  const double seconds = Seconds(t0, Clock::now());
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return seconds;
+// One SQLite function: the value rule of one field (search::ValueRule) or whole-character
+// containment (publicfunction::CharacterNeedle), on the raw bytes of a column.
+template <typename Rule>
+void CallRule(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* rule = static_cast<const Rule*>(sqlite3_user_data(context));
+  const auto* bytes = static_cast<const char*>(sqlite3_value_blob(args[0]));
+  const std::string_view value(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(args[0])));
+  bool found = false;
+  if constexpr (std::is_same_v<Rule, search::ValueRule>)
+    found = rule->Matches(value);
+  else
+    found = rule->FoundIn(value);
+  sqlite3_result_int(context, found ? 1 : 0);
 }
 
-void Search(benchmark::State& state, const char* field, const char* text, const char* sql, const std::string& needle) {
+struct SqliteResult {
+  double seconds = 0;
+  std::vector<std::string> names;
+};
+
+SqliteResult SqliteSearch(const std::string& sqliteFile, const std::string& sql, const std::string& needle) {
+  sqlite3* db = nullptr;
+  sqlite3_open(sqliteFile.c_str(), &db);
+  const search::ValueRule valueRule(needle, false);
+  const publicfunction::CharacterNeedle characters(needle);
+  sqlite3_create_function(db, "value_rule", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                          const_cast<search::ValueRule*>(&valueRule), CallRule<search::ValueRule>, nullptr, nullptr);
+  sqlite3_create_function(db, "has", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                          const_cast<publicfunction::CharacterNeedle*>(&characters),
+                          CallRule<publicfunction::CharacterNeedle>, nullptr, nullptr);
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  SqliteResult result;
+  const auto t0 = Clock::now();
+  if (sqlite3_bind_parameter_count(select) > 0)
+    sqlite3_bind_blob(select, 1, needle.data(), static_cast<int>(needle.size()), SQLITE_STATIC);
+  while (sqlite3_step(select) == SQLITE_ROW)
+    result.names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+  result.seconds = Seconds(t0, Clock::now());
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return result;
+}
+
+// instr over the bytes of one column.
+std::string Instr(const char* column) {
+  return std::string("SELECT c0 FROM contacts WHERE instr(CAST(") + column + " AS BLOB), ?1) > 0";
+}
+
+// The same over every column, as the all-fields search looks in every value.
+std::string InstrAnyColumn() {
+  std::string sql = "SELECT c0 FROM contacts WHERE ";
+  for (int c = 0; c < 22; ++c)
+    sql += (c ? " OR " : "") + std::string("instr(CAST(c") + std::to_string(c) + " AS BLOB), ?1) > 0";
+  return sql;
+}
+
+std::string HasAnyColumn() {
+  std::string sql = "SELECT c0 FROM contacts WHERE ";
+  for (int c = 0; c < 22; ++c) sql += (c ? " OR " : "") + std::string("has(c") + std::to_string(c) + ")";
+  return sql;
+}
+
+std::string ValueRuleOn(const char* column) {
+  return std::string("SELECT c0 FROM contacts WHERE value_rule(") + column + ")";
+}
+
+// Both sides' rows, and how many of them the two do not share.
+void ReportRows(benchmark::State& state, std::vector<std::string> engine, std::vector<std::string> sqlite) {
+  state.counters["found"] = static_cast<double>(engine.size());
+  state.counters["sqlite_found"] = static_cast<double>(sqlite.size());
+  std::sort(engine.begin(), engine.end());
+  std::sort(sqlite.begin(), sqlite.end());
+  std::vector<std::string> differ;
+  std::set_symmetric_difference(engine.begin(), engine.end(), sqlite.begin(), sqlite.end(), std::back_inserter(differ));
+  state.counters["rows_differ"] = static_cast<double>(differ.size());
+}
+
+// The whole handler, from the click to the filled list and tree.
+void Search(benchmark::State& state, const char* field, const std::string& text, const std::string& sql) {
   const int count = static_cast<int>(state.range(0));
   TForm1& form = *ProgramFor(count).form;
   double engine = 0, sqlite = 0;
+  SqliteResult last;
   for (auto _ : state) {
     form.SetWorkingList({});
     form.WorkingListFile.clear();
     form.ComboBox1->setCurrentText(QString::fromUtf8(field));
-    form.ComboBox2->setCurrentText(QString::fromUtf8(text));
+    form.ComboBox2->setCurrentText(publicfunction::ToQString(text));
     const auto t0 = Clock::now();
     form.BitBtn3Click();
     const double seconds = Seconds(t0, Clock::now());
     state.SetIterationTime(seconds);
     engine += seconds;
-    sqlite += SqliteLike(bench::FixtureFor(count).sqliteFile, sql, needle);
+    last = SqliteSearch(bench::FixtureFor(count).sqliteFile, sql, text);
+    sqlite += last.seconds;
   }
   bench::Report(state, engine, sqlite);
-  state.counters["found"] = form.ListBox4->count();
+  ReportRows(state, app::Entries(form.ListBox4), last.names);
 }
 
 void BM_SearchNameWithInitials(benchmark::State& state) {
-  // The same substring test as SQL; SQLite has no pinyin initials to add.
-  Search(state, "姓名", "zs", "SELECT c0 FROM contacts WHERE c0 LIKE ?", "zs");
+  Search(state, "姓名", "zs", ValueRuleOn("c0"));
+}
+
+void BM_SearchNameFullPinyin(benchmark::State& state) {
+  Search(state, "姓名", "zhangwei", ValueRuleOn("c0"));
 }
 
 void BM_SearchAllFields(benchmark::State& state) {
-  Search(state, "全部", "张", "SELECT c0 FROM contacts WHERE ';'||ifnull(c0,'')||';'||ifnull(c1,'')||';'||ifnull(c2,'')||';'||ifnull(c3,'')||';'||ifnull(c4,'')||';'||ifnull(c5,'')||';'||ifnull(c6,'')||';'||ifnull(c7,'')||';'||ifnull(c8,'')||';'||ifnull(c9,'')||';'||ifnull(c10,'')||';'||ifnull(c11,'')||';'||ifnull(c12,'')||';'||ifnull(c13,'')||';'||ifnull(c14,'')||';'||ifnull(c15,'')||';'||ifnull(c16,'')||';'||ifnull(c17,'')||';'||ifnull(c18,'')||';'||ifnull(c19,'')||';'||ifnull(c20,'')||';'||ifnull(c21,'') LIKE ?",
-         Gb(u8"张"));
+  Search(state, "全部", Gb(u8"张"), HasAnyColumn());
 }
 
 // The scan alone, the part the SQL query stands for, from the store to the list of names.
-void Scan(benchmark::State& state, const char* field, const std::string& text, const char* sql, const std::string& needle) {
+void Scan(benchmark::State& state, const char* field, const std::string& text, const std::string& sql) {
   const int count = static_cast<int>(state.range(0));
   TForm1& form = *ProgramFor(count).form;
   const search::Query query{Gb(reinterpret_cast<const char8_t*>(field)), text, false, ""};
   double engine = 0, sqlite = 0;
-  size_t found = 0;
+  std::vector<std::string> found;
+  SqliteResult last;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    found = search::MatchingNames(form.ClientDataSet1, query).size();
+    found = search::MatchingNames(form.ClientDataSet1, query);
     const double seconds = Seconds(t0, Clock::now());
     state.SetIterationTime(seconds);
     engine += seconds;
-    sqlite += SqliteLike(bench::FixtureFor(count).sqliteFile, sql, needle);
+    last = SqliteSearch(bench::FixtureFor(count).sqliteFile, sql, text);
+    sqlite += last.seconds;
   }
   bench::Report(state, engine, sqlite);
-  state.counters["found"] = static_cast<double>(found);
+  ReportRows(state, std::move(found), std::move(last.names));
 }
 
-void BM_ScanNameWithInitials(benchmark::State& state) {
-  Scan(state, "姓名", "zs", "SELECT c0 FROM contacts WHERE c0 LIKE ?", "zs");
+void BM_ScanNameWithInitials(benchmark::State& state) { Scan(state, "姓名", "zs", ValueRuleOn("c0")); }
+
+void BM_ScanNameMixedPinyin(benchmark::State& state) { Scan(state, "姓名", "zhangw", ValueRuleOn("c0")); }
+
+void BM_ScanNameFullPinyin(benchmark::State& state) { Scan(state, "姓名", "zhangwei", ValueRuleOn("c0")); }
+
+void BM_ScanNameForACharacter(benchmark::State& state) { Scan(state, "姓名", Gb(u8"明"), Instr("c0")); }
+
+void BM_ScanPhoneForDigits(benchmark::State& state) { Scan(state, "电话", "1391", Instr("c6")); }
+
+void BM_ScanFollowUpForAWord(benchmark::State& state) { Scan(state, "跟进记录", Gb(u8"理财"), Instr("c20")); }
+
+void BM_ScanAllFieldsForACharacter(benchmark::State& state) { Scan(state, "全部", Gb(u8"张"), HasAnyColumn()); }
+
+// instr over the bytes also finds 张 (D5 C5) across two characters: more rows than the engine.
+void BM_ScanAllFieldsForACharacterBytewise(benchmark::State& state) {
+  Scan(state, "全部", Gb(u8"张"), InstrAnyColumn());
 }
 
-void BM_ScanNameForACharacter(benchmark::State& state) {
-  Scan(state, "姓名", Gb(u8"明"), "SELECT c0 FROM contacts WHERE c0 LIKE ?", Gb(u8"明"));
-}
+void BM_ScanAllFieldsForLetters(benchmark::State& state) { Scan(state, "全部", "b", HasAnyColumn()); }
 
 void BM_Refine(benchmark::State& state) {
   TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
@@ -298,9 +392,17 @@ WINDOW_BENCH(BM_FillIntroducerTree, 10);
 WINDOW_BENCH(BM_SwitchToTenThousandNames, 5);
 WINDOW_BENCH(BM_GreyDisplayScreenful, 10);
 WINDOW_BENCH(BM_SearchNameWithInitials, 5);
+WINDOW_BENCH(BM_SearchNameFullPinyin, 5);
 WINDOW_BENCH(BM_SearchAllFields, 5);
 WINDOW_BENCH(BM_ScanNameWithInitials, 10);
+WINDOW_BENCH(BM_ScanNameMixedPinyin, 10);
+WINDOW_BENCH(BM_ScanNameFullPinyin, 10);
 WINDOW_BENCH(BM_ScanNameForACharacter, 10);
+WINDOW_BENCH(BM_ScanPhoneForDigits, 10);
+WINDOW_BENCH(BM_ScanFollowUpForAWord, 10);
+WINDOW_BENCH(BM_ScanAllFieldsForACharacter, 10);
+WINDOW_BENCH(BM_ScanAllFieldsForACharacterBytewise, 10);
+WINDOW_BENCH(BM_ScanAllFieldsForLetters, 5);
 WINDOW_BENCH(BM_Refine, 5);
 WINDOW_BENCH(BM_MergeTenThousandIntoTheStore, 3);
 WINDOW_BENCH(BM_PrintTenThousandNames, 5);

@@ -60,7 +60,10 @@ void TForm1::SaveSearchHistory() {
 void TForm1::RunSearch(bool refine) {
   const std::vector<std::string> before = WorkingList();
   if (refine && before.empty()) return;
-  if (!before.empty()) savedListText_ = lists::FormatListText(before);
+  if (!before.empty()) {
+    savedListText_ = lists::FormatListText(before);
+    savedList_ = SavedList{before, WorkingListFile, WorkingListName(), workingListFileState_};
+  }
   SetPanel6Colour(ButtonFace());
 
   const std::string typed = ToGb(ComboBox2->currentText());
@@ -75,20 +78,33 @@ void TForm1::RunSearch(bool refine) {
   data::ControlsDisabledScope suspended(ClientDataSet1);
   const std::string name = ClientDataSet1.FieldByName(data::kFieldName).AsString();
   const std::string introducer = ClientDataSet1.FieldByName(data::kFieldIntroducer).AsString();
-  if (!WorkingListFile.empty()) WriteWorkingList(WorkingListFile);
+  SaveWorkingListIfChanged();
+  if (!before.empty()) savedList_->state = workingListFileState_;
   // The results list's file is emptied before the working list is, so a file that cannot be
-  // written leaves the working list as it was, still bound to its own file.
+  // written leaves the working list as it was, still bound to its own file. A results file the
+  // user keeps in another encoding stays in it; a new one is GBK.
   const std::string results = data::InListLibrary(programDir_, data::kSearchResultsFileName);
-  lists::WriteListFile(results, {});
+  lists::Encoding encoding = lists::Encoding::Gbk;
+  if (platform::FileExists(results) && !platform::DirectoryExists(results)) {
+    try {
+      encoding = lists::DetectEncoding(platform::ReadWholeFile(results));
+    } catch (const platform::Error&) {
+      // Unreadable: GBK, and the write below says what is wrong with the file.
+    }
+  }
+  lists::WriteList(results, {}, encoding);
   SetWorkingList({});
   WorkingListFile = results;
   SetWorkingListName(Gb(u8"搜索结果"));
+  workingListFileState_ = {results, {}, encoding, false};
 
   const std::string checked = search::CheckedFieldChoice(ClientDataSet1, choice);
   if (checked != choice) ComboBox1->setCurrentText(ToQString(checked));
   ClientDataSet1.First();  // posts a pending change before the scan
-  std::vector<std::string> found =
-      search::MatchingNames(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
+  const std::vector<search::Match> matches =
+      search::MatchingRecords(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
+  std::vector<std::string> found;
+  for (const search::Match& match : matches) found.push_back(match.name);
   if (refine && found.empty()) {
     dialogs_.ShowMessage(Gb(u8"找到不匹配的记录!!"));
     found = lists::ParseListText(savedListText_);
@@ -104,9 +120,18 @@ void TForm1::RunSearch(bool refine) {
       ProgramSelects bySelf(*this);
       ListBox4->setCurrentRow(0);
     }
-    ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(ListBox4->item(0))});
+    // The record that matched, not the first one of its name: two people may share a name, and
+    // the one whose phone was searched for is the one to show. Nothing has moved the records
+    // since the scan. Entries put back after a fruitless refine matched nothing: by name.
+    if (!matches.empty())
+      ClientDataSet1.SetRecNo(static_cast<int>(matches.front().row) + 1);
+    else
+      ClientDataSet1.Locate(data::kFieldName, {app::EntryBytes(ListBox4->item(0))});
   }
+  const int current = ClientDataSet1.RecNo();
   FillIntroducerTree();
+  // The tree finds its record again by name and introducer, which two people can share.
+  ClientDataSet1.SetRecNo(current);
   SetPanel6Colour(ButtonFace());
 }
 
@@ -115,7 +140,26 @@ void TForm1::BitBtn3Click() { RunSearch(false); }
 void TForm1::BitBtn4Click() { RunSearch(true); }
 
 void TForm1::BitBtn9Click() {
-  if (!savedListText_.empty()) SetWorkingList(lists::ParseListText(savedListText_));
+  if (!savedList_) return;
+  // The saved names go back to the list they came from, bound to its file again, never into the
+  // list the user is on now; that one is left like any list, written if it changed.
+  SaveWorkingListIfChanged();
+  const SavedList saved = *savedList_;
+  lists::FileState state = saved.state;
+  // What the file holds now decides whether the names are written again: a search may have
+  // emptied it since (the results list), and then they are.
+  if (!publicfunction::IsBlank(saved.file)) {
+    try {
+      state = lists::StateOf(saved.file, lists::ReadList(saved.file));
+    } catch (const platform::Error&) {
+      // Gone or unreadable: what was known of it when it was saved.
+    }
+  }
+  SetWorkingList(saved.entries);
+  WorkingListFile = saved.file;
+  SetWorkingListName(saved.name);
+  workingListFileState_ = state;
+  RefreshListLibrary();  // the library marks the list the names went back to
 }
 
 void TForm1::LevelSearch(const char* letter) {

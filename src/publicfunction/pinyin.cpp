@@ -1,6 +1,20 @@
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include "publicfunction.h"
+
+namespace publicfunction {
+namespace pinyintable {
+struct FourByteBlock {
+  std::uint32_t first;   // linear number of the block's first code
+  std::uint32_t offset;  // into kFourByte
+  std::uint32_t count;
+};
+}  // namespace pinyintable
+}  // namespace publicfunction
+
+#include "pinyintable.inc"
 
 namespace publicfunction {
 namespace {
@@ -67,6 +81,132 @@ std::string PinyinInitialsOfText(std::string_view text) {
   std::string result;
   AppendPinyinInitialsOfText(text, result);
   return result;
+}
+
+namespace {
+
+namespace table = pinyintable;
+
+constexpr size_t kSetCount = std::size(table::kSetStart) - 1;
+
+// The first letters of every reading set, worked out once while compiling.
+using InitialsTable = std::array<std::uint32_t, kSetCount>;
+constexpr InitialsTable MakeInitials() {
+  InitialsTable initials{};
+  for (size_t set = 0; set < kSetCount; ++set)
+    for (size_t k = table::kSetStart[set]; k < table::kSetStart[set + 1]; ++k)
+      initials[set] |= 1U << (table::kSyllables[table::kSetSyllables[k]][0] - 'a');
+  return initials;
+}
+constexpr InitialsTable kInitials = MakeInitials();
+
+static_assert(std::size(table::kSyllables) < 0xFFFF && kSetCount < 0xFFFF);
+
+bool InRange(unsigned char b, unsigned first, unsigned last) { return b >= first && b <= last; }
+
+// The reading set of the character at the start of text, 0 for none. The length is the
+// character's as CharacterLength gives it.
+std::uint16_t ReadingSetAt(const char* text, size_t length) {
+  const auto b1 = static_cast<unsigned char>(text[0]);
+  if (length == 2) {
+    const auto b2 = static_cast<unsigned char>(text[1]);
+    if (!InRange(b1, 0x81, 0xFE) || !InRange(b2, 0x40, 0xFE)) return 0;
+    return table::kTwoByte[(b1 - 0x81U) * 191U + (b2 - 0x40U)];
+  }
+  if (length != 4) return 0;
+  const auto b2 = static_cast<unsigned char>(text[1]);
+  const auto b3 = static_cast<unsigned char>(text[2]);
+  const auto b4 = static_cast<unsigned char>(text[3]);
+  if (!InRange(b1, 0x81, 0xFE) || !InRange(b2, 0x30, 0x39) || !InRange(b3, 0x81, 0xFE) || !InRange(b4, 0x30, 0x39))
+    return 0;
+  const std::uint32_t number = (((b1 - 0x81U) * 10U + (b2 - 0x30U)) * 126U + (b3 - 0x81U)) * 10U + (b4 - 0x30U);
+  const auto* blocks = std::begin(table::kFourByteBlocks);
+  const auto* end = std::end(table::kFourByteBlocks);
+  const auto* after = std::upper_bound(blocks, end, number,
+                                       [](std::uint32_t n, const table::FourByteBlock& b) { return n < b.first; });
+  if (after == blocks) return 0;
+  const table::FourByteBlock& block = *(after - 1);
+  return number - block.first < block.count ? table::kFourByte[block.offset + (number - block.first)] : 0;
+}
+
+PinyinReadings ReadingsOfSet(std::uint16_t set) {
+  return {kInitials[set], std::span<const std::uint16_t>(table::kSetSyllables + table::kSetStart[set],
+                                                         table::kSetSyllables + table::kSetStart[set + 1])};
+}
+
+// The letter a character is typed as when it is one (in lower case; ü as v), else 0.
+char TypedLetter(std::string_view ch) {
+  if (ch.size() == 1 && ((ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z')))
+    return static_cast<char>(ch[0] | 0x20);
+  return ch == "\xA8\xB9" ? 'v' : 0;  // ü, as GB18030 writes it
+}
+
+}  // namespace
+
+PinyinReadings PinyinReadingsOf(std::string_view character) {
+  if (character.empty() || CharacterLength(character, 0) != character.size()) return {};
+  return ReadingsOfSet(ReadingSetAt(character.data(), character.size()));
+}
+
+std::string_view PinyinSyllable(std::uint16_t id) { return table::kSyllables[id]; }
+
+std::string_view PinyinTableUnicodeVersion() { return table::kUnicodeVersion; }
+
+PinyinNeedle::PinyinNeedle(std::string_view text) : text_(text) {
+  bool letters = false;
+  for (size_t i = 0; i < text_.size();) {
+    const size_t length = CharacterLength(text_, i);
+    const char letter = TypedLetter(std::string_view(text_.data() + i, length));
+    letters = letters || letter != 0;
+    units_.push_back({letter, static_cast<std::uint8_t>(length), static_cast<std::uint32_t>(i)});
+    i += length;
+  }
+  usable_ = letters && units_.size() <= kMaxUnits;
+}
+
+bool PinyinNeedle::FoundIn(std::string_view text) const {
+  if (!usable_) return false;
+  const size_t n = units_.size();
+  const std::uint64_t found = std::uint64_t{1} << n;
+  // Bit j: the first j units of the needle have been read from the characters just before this
+  // one. Bit 0 always holds, as a run may start at any character.
+  std::uint64_t reached = 1;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = CharacterLength(text, i);
+    const std::string_view ch(text.data() + i, length);
+    // What the character can be typed as: a letter of its own, or its readings.
+    const char letter = TypedLetter(ch);
+    const std::uint16_t set = length >= 2 ? ReadingSetAt(ch.data(), length) : 0;
+    const std::uint32_t initials = kInitials[set];
+
+    std::uint64_t next = 1;
+    for (std::uint64_t pending = reached; pending != 0; pending &= pending - 1) {
+      const auto j = static_cast<size_t>(std::countr_zero(pending));
+      const Unit& unit = units_[j];
+      if (unit.letter == 0) {
+        if (std::string_view(text_.data() + unit.offset, unit.size) == ch) next |= std::uint64_t{2} << j;
+        continue;
+      }
+      if (letter != 0) {
+        if (letter == unit.letter) next |= std::uint64_t{2} << j;
+        continue;
+      }
+      if ((initials >> (unit.letter - 'a') & 1U) == 0) continue;
+      // Each reading starting with this letter takes as many more letters as agree with it.
+      for (size_t k = table::kSetStart[set]; k < table::kSetStart[set + 1]; ++k) {
+        const std::string_view syllable = table::kSyllables[table::kSetSyllables[k]];
+        if (syllable[0] != unit.letter) continue;
+        size_t taken = 1;
+        while (taken < syllable.size() && j + taken < n && units_[j + taken].letter == syllable[taken]) ++taken;
+        // Every beginning of the syllable up to there: one, two, … letters.
+        next |= ((std::uint64_t{2} << taken) - 2) << j;
+      }
+    }
+    if (next & found) return true;
+    reached = next;
+    i += length;
+  }
+  return false;
 }
 
 }  // namespace publicfunction

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,49 @@ std::string PinyinInitialOfChar(std::string_view text);
 std::string PinyinInitialsOfText(std::string_view text);
 // The same, appended to out (a search over every record builds one haystack after another).
 void AppendPinyinInitialsOfText(std::string_view text, std::string& out);
+
+// ---- Pinyin readings ------------------------------------------------------------------------
+// Every Chinese character GB18030 encodes reads as one or more toneless syllables ("zhang"; ü is
+// written v), the Mandarin readings of the Unicode Han database (pinyintable.inc, made by
+// tools/pinyin/gen_pinyin_table.py). A character of the first level of GB2312 also keeps the
+// initial the ranges above give it.
+
+struct PinyinReadings {
+  std::uint32_t initials = 0;                // bit (letter - 'a') for each first letter
+  std::span<const std::uint16_t> syllables;  // ids for PinyinSyllable
+};
+
+// The readings of the character whose bytes are exactly `character` (two or four bytes); none for
+// anything else.
+PinyinReadings PinyinReadingsOf(std::string_view character);
+std::string_view PinyinSyllable(std::uint16_t id);
+// The version of the Han database the table was made from.
+std::string_view PinyinTableUnicodeVersion();
+
+// A search text read as pinyin. It is found in a text when a run of consecutive characters of
+// that text, starting at any of them, can be typed as the needle: a Chinese character as its
+// full syllable or any beginning of it (张三 as "zhangsan", "zhangs", "zhs", "zs", "zsan"), under
+// any of its readings; an ASCII letter as itself in either case; ü as v; any other character as
+// itself. Tones are not typed.
+class PinyinNeedle {
+ public:
+  explicit PinyinNeedle(std::string_view text);
+  // Only a text with an ASCII letter (or ü) and at most kMaxUnits characters is read as pinyin.
+  bool Usable() const { return usable_; }
+  bool FoundIn(std::string_view text) const;
+
+  static constexpr size_t kMaxUnits = 63;
+
+ private:
+  struct Unit {
+    char letter;       // 'a'..'z', or 0 for a character that stands for itself
+    std::uint8_t size; // bytes of text_ from offset
+    std::uint32_t offset;
+  };
+  std::string text_;
+  std::vector<Unit> units_;
+  bool usable_ = false;
+};
 
 // ---- Scrambling routine ---------------------------------------------------------------------
 // Its own inverse for a given key; every byte keeps its number of binary digits.

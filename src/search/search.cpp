@@ -7,36 +7,15 @@
 
 namespace search {
 
-using publicfunction::ContainsBytes;
+using publicfunction::CharacterNeedle;
 using publicfunction::Gb;
-using publicfunction::UpperCaseAscii;
 
 namespace {
 
 constexpr size_t kHistoryKept = 22;
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool FoldedEqual(std::string_view text, std::string_view upper) {
-  for (size_t i = 0; i < upper.size(); ++i)
-    if (Fold(text[i]) != upper[i]) return false;
-  return true;
-}
-
-// Whether the upper-case needle occurs in the value folded to upper case and followed by its
-// initials (already capitals), without building that text: in the value, in the initials, or
-// across the two.
-bool ValueWithInitialsContains(std::string_view value, std::string_view initials, std::string_view needle) {
-  if (needle.empty() || value.size() + initials.size() < needle.size()) return false;
-  for (size_t i = 0; i + needle.size() <= value.size(); ++i)
-    if (FoldedEqual(value.substr(i, needle.size()), needle)) return true;
-  if (initials.find(needle) != std::string_view::npos) return true;
-  for (size_t head = 1; head < needle.size(); ++head)  // head bytes from the value's end
-    if (head <= value.size() && needle.size() - head <= initials.size() &&
-        FoldedEqual(value.substr(value.size() - head), needle.substr(0, head)) &&
-        initials.substr(0, needle.size() - head) == needle.substr(head))
-      return true;
-  return false;
+bool HasAsciiLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 }  // namespace
@@ -50,76 +29,91 @@ std::string CheckedFieldChoice(const data::RecordStore& store, const std::string
   return AllFieldsChoice();
 }
 
-std::vector<std::string> MatchingNames(const data::RecordStore& store, const Query& query) {
-  std::vector<std::string> names;
+ValueRule::ValueRule(std::string_view text, bool refine)
+    : needle_(text),
+      pinyin_(text),
+      // The initials are capital letters of their own: only a text with such a letter meets them.
+      withInitials_(!refine && needle_.HasLetters()),
+      startsWithLetter_(needle_.HasLetters() && needle_.Folded()[0] >= 'A' && needle_.Folded()[0] <= 'Z'),
+      readAsPinyin_(!refine && pinyin_.Usable()) {}
+
+bool ValueRule::Matches(std::string_view value) const {
+  bool found = false;
+  if (withInitials_ && startsWithLetter_ && !HasAsciiLetter(value)) {
+    // A match begins on a letter of its own, and the value has none: it can lie only in the
+    // initials, which are nothing but capitals.
+    haystack_.clear();
+    publicfunction::AppendPinyinInitialsOfText(value, haystack_);
+    found = haystack_.find(needle_.Folded()) != std::string::npos;
+  } else if (withInitials_) {
+    // The value followed by its initials, each part read on its own.
+    haystack_.assign(value);
+    publicfunction::AppendPinyinInitialsOfText(value, haystack_);
+    const size_t ends[] = {value.size(), haystack_.size()};
+    found = needle_.FoundIn(haystack_, ends);
+  } else {
+    found = needle_.FoundIn(value);
+  }
+  return found || (readAsPinyin_ && pinyin_.FoundIn(value));
+}
+
+std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& query) {
+  std::vector<Match> matches;
   const auto nameField = store.FindField(data::kFieldName);
-  if (!nameField) return names;
+  if (!nameField) return matches;
   const std::string trimmed = publicfunction::Trim(query.text);
-  const std::string needle = UpperCaseAscii(trimmed);
-  const std::string savedFolded = UpperCaseAscii(query.savedListText);
+  const CharacterNeedle needle(trimmed);
+  const ValueRule valueRule(trimmed, query.refine);
   const bool allFields = publicfunction::Trim(query.fieldChoice).empty() || query.fieldChoice == AllFieldsChoice();
   const auto found = allFields ? std::nullopt : store.FindField(query.fieldChoice);
   const bool hasChosen = found.has_value();
   const size_t chosen = found.value_or(0);
   const bool listEverything = query.text == "all";
   const bool blankRule = !allFields && query.text.empty();
+  // Every value lies between two ";": a text without one cannot reach across values.
+  const bool acrossValues = trimmed.find(';') != std::string::npos;
 
-  // A needle without ASCII letters is untouched by case folding and can never meet the initials
-  // (capital letters only); without ";" it cannot reach across two values either. Such a needle
-  // is looked for in each value where it lies, without building the haystack: the same answer,
-  // found faster.
-  const bool needleHasLetters =
-      std::any_of(needle.begin(), needle.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  const bool inPlace = !needleHasLetters && (!allFields || needle.find(';') == std::string::npos);
   std::string buffer;
-  const auto valueContains = [&](size_t row, size_t field) {
-    if (store.IsTextField(field)) return ContainsBytes(store.TextViewAt(row, field), needle);
+  const auto valueOf = [&](size_t row, size_t field) -> std::string_view {
+    if (store.IsTextField(field)) return store.TextViewAt(row, field);
     buffer.clear();
     store.AppendTextAt(row, field, buffer);
-    return ContainsBytes(buffer, needle);
+    return buffer;
   };
   const auto nameListed = [&](size_t row) {
-    return ContainsBytes(savedFolded, UpperCaseAscii(store.TextAt(row, *nameField)));
+    return CharacterNeedle(store.TextAt(row, *nameField)).FoundIn(query.savedListText);
   };
 
   std::string haystack;
+  std::vector<size_t> partEnds;
   const auto rows = static_cast<size_t>(store.RecordCount());
   for (size_t row = 0; row < rows; ++row) {
     bool textRule = false;
-    if (needle.empty()) {
+    if (needle.Empty()) {
+    } else if (allFields && !acrossValues) {
+      for (size_t f = 0; f < store.FieldCount() && !textRule; ++f) textRule = needle.FoundIn(valueOf(row, f));
     } else if (allFields) {
-      if (inPlace) {
-        for (size_t f = 0; f < store.FieldCount() && !textRule; ++f) textRule = valueContains(row, f);
-      } else {
-        haystack.clear();
-        for (size_t f = 0; f < store.FieldCount(); ++f) {
-          haystack += ';';
-          store.AppendTextAt(row, f, haystack);
-        }
-        publicfunction::UpperCaseAsciiInPlace(haystack);
-        textRule = ContainsBytes(haystack, needle);
+      haystack.clear();
+      partEnds.clear();
+      for (size_t f = 0; f < store.FieldCount(); ++f) {
+        haystack += ';';
+        store.AppendTextAt(row, f, haystack);
+        partEnds.push_back(haystack.size());
       }
+      textRule = needle.FoundIn(haystack, partEnds);
     } else if (hasChosen) {
-      if (inPlace) {
-        textRule = valueContains(row, chosen) && (!query.refine || nameListed(row));
-      } else {
-        std::string_view value;
-        if (store.IsTextField(chosen)) {
-          value = store.TextViewAt(row, chosen);
-        } else {
-          buffer.clear();
-          store.AppendTextAt(row, chosen, buffer);
-          value = buffer;
-        }
-        haystack.clear();  // here: the initials alone; a refine adds none
-        if (!query.refine) publicfunction::AppendPinyinInitialsOfText(value, haystack);
-        textRule = ValueWithInitialsContains(value, haystack, needle) && (!query.refine || nameListed(row));
-      }
+      textRule = valueRule.Matches(valueOf(row, chosen)) && (!query.refine || nameListed(row));
     }
     const bool blank = blankRule && hasChosen && publicfunction::IsBlank(store.TextAt(row, chosen));
     for (bool holds : {textRule, listEverything, blank})
-      if (holds) names.push_back(store.TextAt(row, *nameField));
+      if (holds) matches.push_back({store.TextAt(row, *nameField), row});
   }
+  return matches;
+}
+
+std::vector<std::string> MatchingNames(const data::RecordStore& store, const Query& query) {
+  std::vector<std::string> names;
+  for (Match& match : MatchingRecords(store, query)) names.push_back(std::move(match.name));
   return names;
 }
 

@@ -552,6 +552,7 @@ TEST_F(Lists, ReturnAfterSwitchingListsLeavesBothListsAsTheyWere) {
   EXPECT_EQ(Working(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(form.WorkingListFile, Lib(u8"客户.txt"));
   EXPECT_EQ(form.ListBox4->toolTip(), QStr(u8"客户.txt"));
+  EXPECT_EQ(SelectedLibraryEntry(), Gb(u8"客户"));  // the library marks the list the names went back to
   Close();
   EXPECT_EQ(testsupport::ReadBytes(Lib(u8"客户.txt")), "a\r\nb\r\n");
   EXPECT_EQ(testsupport::ReadBytes(Lib(u8"其他.txt")), "x\r\n");

@@ -188,3 +188,25 @@ TEST_F(SearchPanel, UnwritableResultsFileLeavesTheWorkingListAlone) {
   EXPECT_EQ(form.WorkingListFile, data::InListLibrary(Dir(), Gb(u8"空.txt")));
   EXPECT_FALSE(form.ClientDataSet1.ControlsDisabled());
 }
+
+TEST_F(SearchPanel, TheRecordThatMatchedBecomesCurrentNotTheFirstOfItsName) {
+  Contact first = Person(Gb(u8"张伟"));
+  first[data::kFieldPhone] = "13900000001";
+  Contact second = Person(Gb(u8"张伟"));
+  second[data::kFieldPhone] = "13900000002";
+  WithContacts({first, second, Person(Gb(u8"李四"))});
+  TForm1& form = Open();
+  form.ClientDataSet1.Locate(data::kFieldName, {Gb(u8"李四")});
+  Search(QStringLiteral("13900000002"), u8"电话");
+  EXPECT_EQ(Working(), std::vector<std::string>{Gb(u8"张伟")});
+  EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("13900000002")) << "the editor shows the second 张伟";
+  EXPECT_EQ(Current(), Gb(u8"张伟"));
+  // A click on the name still goes by the name: the first 张伟.
+  QTest::mouseClick(form.ListBox4->viewport(), Qt::LeftButton, {},
+                    form.ListBox4->visualItemRect(form.ListBox4->item(0)).center());
+  EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("13900000001"));
+  // Found by the pinyin of the name, the first one that matched.
+  Search(QStringLiteral("zhangw"));
+  EXPECT_EQ(Working(), (std::vector<std::string>{Gb(u8"张伟"), Gb(u8"张伟")}));
+  EXPECT_EQ(form.DBEdit7->text(), QStringLiteral("13900000001"));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "publicfunction.h"
 #include "testsupport.h"
 
@@ -62,4 +64,109 @@ TEST(PinyinInitialOfChar, NeverProducesIUOrV) {
     const std::string letter = PinyinInitialOfChar(window);
     ASSERT_TRUE(letter.empty() || (letter != "I" && letter != "U" && letter != "V")) << code;
   }
+}
+
+namespace {
+
+std::vector<std::string> SyllablesOf(const std::string& character) {
+  std::vector<std::string> out;
+  for (std::uint16_t id : PinyinReadingsOf(character).syllables) out.emplace_back(PinyinSyllable(id));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(PinyinReadings, OfCharacters) {
+  struct Case {
+    std::string character;
+    std::vector<std::string> syllables;
+  } cases[] = {
+      {Gb(u8"张"), {"zhang"}},
+      {Gb(u8"单"), {"chan", "dan", "shan"}},
+      {Gb(u8"长"), {"chang", "zhang"}},
+      {Gb(u8"吕"), {"lv"}},                 // ü written v
+      {Gb(u8"喆"), {"zhe"}},                // GBK extension (86 B4)
+      {Gb(u8"祎"), {"yi"}},                 // B5 74: not the D the old ranges gave it
+      {Gb(u8"赟"), {"yun"}},                // second level of GB2312
+      {Gb(u8"镕"), {"rong"}},
+      {Gb(u8"㛃"), {"jie"}},                // four bytes, CJK extension A
+      {Gb(u8"𠀉"), {"qiu"}},                // four bytes, CJK extension B
+      {Gb(u8"〇"), {}},                     // a number sign, not in the Han database
+      {"a", {}},
+      {Gb(u8"，"), {}},
+      {"\xD5", {}},                         // a lone lead byte
+      {Gb(u8"张三"), {}},                    // two characters
+      {"\xD5\x7F", {}},                     // no character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SyllablesOf(c.character), c.syllables) << testsupport::Hex(c.character);
+    std::uint32_t initials = 0;
+    for (const std::string& s : c.syllables) initials |= 1U << (s[0] - 'a');
+    EXPECT_EQ(PinyinReadingsOf(c.character).initials, initials) << testsupport::Hex(c.character);
+  }
+}
+
+TEST(PinyinReadings, FirstLevelKeepsTheInitialOfTheRanges) {
+  for (unsigned lead = 0xB0; lead <= 0xD7; ++lead)
+    for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
+      const std::string character{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string letter = PinyinInitialOfChar(character);
+      if (letter.empty()) continue;  // past 0xD7F9
+      ASSERT_TRUE(PinyinReadingsOf(character).initials >> (letter[0] - 'A') & 1U) << testsupport::Hex(character);
+    }
+}
+
+TEST(PinyinNeedle, ReadsARunOfCharacters) {
+  struct Case {
+    std::string needle, text;
+    bool found;
+  } cases[] = {
+      {"zs", Gb(u8"张三"), true},
+      {"ZS", Gb(u8"张三"), true},
+      {"zhangsan", Gb(u8"张三"), true},
+      {"zhangs", Gb(u8"张三"), true},
+      {"zhs", Gb(u8"张三"), true},
+      {"zsan", Gb(u8"张三"), true},
+      {"san", Gb(u8"张三"), true},                // a run may start at any character
+      {"s", Gb(u8"张三"), true},
+      {"zhangsann", Gb(u8"张三"), false},          // more than the syllable
+      {"sanz", Gb(u8"张三"), false},               // the order of the characters
+      {"zhangsan", Gb(u8"张 三"), false},          // a space is a character of its own
+      {"zhang san", Gb(u8"张 三"), true},
+      {"hang", Gb(u8"张三"), false},               // a syllable is typed from its start
+      {"dtf", Gb(u8"单田芳"), true},
+      {"stf", Gb(u8"单田芳"), true},
+      {"chantf", Gb(u8"单田芳"), true},
+      {"lv", Gb(u8"吕"), true},
+      {Gb(u8"lü"), Gb(u8"吕"), true},
+      {Gb(u8"王xm"), Gb(u8"王小明"), true},        // characters typed as themselves
+      {"x2", Gb(u8"小2"), true},
+      {"tomli", Gb(u8"Tom李"), true},
+      {"sj", Gb(u8"孙㛃"), true},
+      {"sunq", Gb(u8"孙𠀉"), true},
+      {"t", Gb(u8"王祎"), false},
+      {"lv", Gb(u8"ü"), false},                   // ü stands for v alone
+      {"v", Gb(u8"ü"), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PinyinNeedle(c.needle).FoundIn(c.text), c.found) << c.needle;
+}
+
+TEST(PinyinNeedle, OnlyTextsWithLettersAreReadAsPinyin) {
+  EXPECT_FALSE(PinyinNeedle(Gb(u8"张三")).Usable());
+  EXPECT_FALSE(PinyinNeedle("123").Usable());
+  EXPECT_FALSE(PinyinNeedle("").Usable());
+  EXPECT_TRUE(PinyinNeedle(Gb(u8"ü")).Usable());
+  EXPECT_TRUE(PinyinNeedle(std::string(PinyinNeedle::kMaxUnits, 'a')).Usable());
+  EXPECT_FALSE(PinyinNeedle(std::string(PinyinNeedle::kMaxUnits + 1, 'a')).Usable());
+  // The longest needle still reads to its end.
+  std::string names, typed;
+  for (size_t i = 0; i < PinyinNeedle::kMaxUnits / 3; ++i) {
+    names += Gb(u8"张");
+    typed += "zha";
+  }
+  ASSERT_EQ(typed.size(), PinyinNeedle::kMaxUnits);
+  EXPECT_TRUE(PinyinNeedle(typed).FoundIn(names));
+  typed.back() = 'x';
+  EXPECT_FALSE(PinyinNeedle(typed).FoundIn(names));
 }

@@ -100,3 +100,139 @@ TEST(SearchHistory, Rules) {
   EXPECT_EQ(saved.front(), "0");
   EXPECT_EQ(saved.back(), "21");
 }
+
+namespace {
+
+// Names that the pinyin of a search reaches: rare characters, four-byte ones, polyphones.
+class PinyinSearch : public SearchRules {
+ protected:
+  PinyinSearch() {
+    for (const char8_t* name : {u8"王祎", u8"李㐀", u8"黄丽", u8"王喆", u8"朱镕基", u8"李赟", u8"孙㛃", u8"孙𠀉",
+                                u8"单田芳", u8"曾国藩", u8"解缙", u8"仇英", u8"朴树", u8"查良镛", u8"区志",
+                                u8"乐嘉", u8"长孙无忌", u8"重阳", u8"王小明", u8"吕布", u8"Tom李"})
+      Add({{data::kFieldName, Gb(name)}});
+    Add({{data::kFieldName, Gb(u8"赵六")}, {data::kFieldAddress, Gb(u8"北京zs路")}});
+    Add({{data::kFieldName, Gb(u8"：张")}});  // initials HN: BA D5 gives H, the lone C5 N
+  }
+  std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+std::vector<std::string> Names(std::initializer_list<const char8_t*> names) {
+  std::vector<std::string> out;
+  for (const char8_t* name : names) out.push_back(Gb(name));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PinyinSearch, MatchesBeginAndEndOnWholeCharacters) {
+  const std::string name = Gb(u8"姓名");
+  const std::string all = Gb(u8"全部");
+  struct Case {
+    const char* what;
+    std::string choice, text;
+    std::vector<std::string> names;
+  } cases[] = {
+      // 张三 is D5 C5 C8 FD and 湃 is C5 C8; 黄丽 is BB C6 C0 F6 and 评 is C6 C0.
+      {"the middle bytes of 张三 are not 湃", name, Gb(u8"湃"), {}},
+      {"nor in all fields", all, Gb(u8"湃"), {}},
+      {"the middle bytes of 黄丽 are not 评", name, Gb(u8"评"), {}},
+      // 祎 is B5 74: its second byte is no letter t, in any case.
+      {"t is not the second byte of 祎 (田 and 重 read tian and tong)", name, "t",
+       Names({u8"Tom李", u8"单田芳", u8"重阳"})},
+      {"T neither, in all fields", all, "T", Names({u8"Tom李"})},
+      // 㐀 is 81 39 EE 39.
+      {"9 is not inside a four-byte character", name, "9", {}},
+      {"nor in all fields", all, "9", {}},
+      {"the four-byte character itself is found", name, Gb(u8"㐀"), Names({u8"李㐀"})},
+      {"a name's own characters", name, Gb(u8"镕基"), Names({u8"朱镕基"})},
+      {"letters stand alone in any case", name, "TOM", Names({u8"Tom李"})},
+      {"the initials as the old ranges give them, however odd", name, "hn", Names({u8"：张"})},
+      {"from the value into its initials WXM", name, Gb(u8"明w"), Names({u8"王小明"})},
+      {"letters in a value of all fields", all, "ZS", Names({u8"赵六"})},
+      {"across two values, the blank ones between", all, Gb(u8"路;;"), Names({u8"赵六"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sorted(Find(c.choice, c.text)), Sorted(c.names)) << c.what;
+}
+
+TEST_F(PinyinSearch, InitialsFullPinyinAndPolyphones) {
+  const std::string name = Gb(u8"姓名");
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {
+      // every Chinese character has initials, also beyond the first level of GB2312
+      {"wz", Names({u8"王喆"})},
+      {"zrj", Names({u8"朱镕基"})},
+      {"wy", Names({u8"王祎"})},
+      {"ly", Names({u8"李赟", u8"查良镛"})},
+      {"sj", Names({u8"孙㛃"})},
+      {"sq", Names({u8"孙𠀉"})},
+      // any character's syllable begins a run, and a beginning of a syllable ends one (良 liang, 六 liu)
+      {"li", Names({u8"李㐀", u8"黄丽", u8"李赟", u8"李四", u8"Tom李", u8"查良镛", u8"赵六"})},
+      // a polyphone under each of its readings
+      {"dtf", Names({u8"单田芳"})},
+      {"stf", Names({u8"单田芳"})},
+      {"zgf", Names({u8"曾国藩"})},
+      {"cgf", Names({u8"曾国藩"})},
+      {"xj", Names({u8"解缙"})},
+      {"jj", Names({u8"解缙"})},
+      {"qy", Names({u8"仇英"})},
+      {"chouy", Names({u8"仇英"})},
+      {"piaos", Names({u8"朴树"})},
+      {"pushu", Names({u8"朴树"})},
+      {"zly", Names({u8"查良镛"})},
+      {"chaly", Names({u8"查良镛"})},
+      {"quz", Names({u8"区志"})},
+      {"ouz", Names({u8"区志"})},
+      {"lejia", Names({u8"乐嘉"})},
+      {"yuej", Names({u8"乐嘉"})},
+      {"zhangswj", Names({u8"长孙无忌"})},
+      {"cswj", Names({u8"长孙无忌"})},
+      {"zhongy", Names({u8"重阳"})},
+      {"chongyang", Names({u8"重阳"})},
+      // full pinyin, a beginning of each syllable, the two mixed
+      {"zhangsan", Names({u8"张三"})},
+      {"zhangs", Names({u8"张三", u8"长孙无忌"})},
+      {"zhs", Names({u8"张三", u8"长孙无忌"})},
+      {"zsan", Names({u8"张三"})},
+      {"ZhangSan", Names({u8"张三"})},
+      {"san", Names({u8"张三"})},
+      {"wangxm", Names({u8"王小明"})},
+      {"xiaoming", Names({u8"王小明"})},
+      {"lv", Names({u8"吕布"})},
+      {"lvbu", Names({u8"吕布"})},
+      {"tomli", Names({u8"Tom李"})},
+      // what does not read so
+      {"zhangsna", {}},
+      {"hangsan", {}},
+      {"zsf", {}},
+      {"zhangxsan", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sorted(Find(name, c.text)), Sorted(c.names)) << c.text;
+  EXPECT_EQ(Find(name, Gb(u8"lü")), Names({u8"吕布"})) << "ü typed as itself";
+  EXPECT_EQ(Find(name, Gb(u8"王xm")), Names({u8"王小明"})) << "a character typed as itself among pinyin";
+}
+
+TEST_F(PinyinSearch, OnlyASearchInOneFieldReadsPinyin) {
+  const std::string saved = Gb(u8"张三\r\n单田芳\r\n");
+  EXPECT_EQ(Find(Gb(u8"姓名"), "dtf", saved, true), std::vector<std::string>{}) << "a refine";
+  EXPECT_EQ(Find(Gb(u8"姓名"), Gb(u8"田"), saved, true), Names({u8"单田芳"}));
+  EXPECT_EQ(Find(Gb(u8"全部"), "zhangsan"), std::vector<std::string>{}) << "all fields";
+}
+
+TEST_F(PinyinSearch, EachMatchNamesItsRecord) {
+  Add({{data::kFieldName, Gb(u8"张伟")}, {data::kFieldPhone, "111"}});
+  Add({{data::kFieldName, Gb(u8"张伟")}, {data::kFieldPhone, "222"}});
+  const auto matches = MatchingRecords(store_, {Gb(u8"电话"), "222", false, ""});
+  ASSERT_EQ(matches.size(), 1U);
+  EXPECT_EQ(matches[0].name, Gb(u8"张伟"));
+  EXPECT_EQ(store_.TextAt(matches[0].row, *store_.FindField(data::kFieldPhone)), "222");
+  const auto both = MatchingRecords(store_, {Gb(u8"姓名"), "zw", false, ""});
+  ASSERT_EQ(both.size(), 2U);
+  EXPECT_EQ(both[1].row, both[0].row + 1) << "one entry per record, in record order";
+}
