@@ -75,17 +75,10 @@ class Lists : public testsupport::WindowTest {
   }
 };
 
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
-
+std::string Utf8(std::u8string_view text) { return testsupport::Utf8Bytes(text); }
+// With the byte order mark, as Notepad's "Unicode" saves.
 std::string Utf16(std::u16string_view text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t c : text) {
-    const char high = static_cast<char>(c >> 8);
-    const char low = static_cast<char>(c & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
+  return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + testsupport::Utf16Bytes(text, bigEndian);
 }
 
 }  // namespace

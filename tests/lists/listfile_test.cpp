@@ -67,18 +67,8 @@ TEST(ListFile, MissingFileIsAnError) {
 
 namespace {
 
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
-
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-  std::string bytes;
-  for (const char16_t c : text) {
-    const char high = static_cast<char>(c >> 8);
-    const char low = static_cast<char>(c & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
+std::string Utf8(std::u8string_view text) { return testsupport::Utf8Bytes(text); }
+std::string Utf16(std::u16string_view text, bool bigEndian) { return testsupport::Utf16Bytes(text, bigEndian); }
 
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 const std::string kUtf16LeBom = "\xFF\xFE";

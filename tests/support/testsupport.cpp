@@ -44,6 +44,19 @@ std::string TestDataDir() {
   return QFileInfo(dir).isDir() ? publicfunction::ToGb(QDir::cleanPath(dir)) : std::string();
 }
 
+std::string Utf8Bytes(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t c : text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
 std::string Hex(std::string_view bytes) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;

@@ -32,6 +32,11 @@ void CopySkeleton(const std::string& dir);
 // The shared data packet vectors, or "" when the folder is not there.
 std::string TestDataDir();
 
+// Text in the encodings Windows Notepad writes, for list files made the way users make them.
+std::string Utf8Bytes(std::u8string_view text);
+// UTF-16 code units, little- or big-endian, without a byte order mark.
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian);
+
 // Printable form of bytes for failure messages.
 std::string Hex(std::string_view bytes);
 
