@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
           fonts-wqy-microhei qt6-translations-l10n xvfb xauth
-          unicode-data libbz2-dev)  # the Han database the pinyin table is checked against
+          unicode-data libbz2-dev   # the Han database the pinyin table is checked against
+          desktop-file-utils appstream dpkg-dev)  # install test: validators, the .deb's dependencies
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

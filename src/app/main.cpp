@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -30,6 +31,15 @@ bool HasDisplay() {
 #endif
 }
 
+// Every size drawn for the icon, so that the title bar and the task switcher each take the one
+// that fits rather than a scaled one.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -44,6 +54,9 @@ int main(int argc, char* argv[]) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("rivavaru"));
+  // The desktop matches the window to its menu entry (and so to its icon) by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(RIVAVARU_APP_ID));
+  QApplication::setWindowIcon(ProgramIcon());
   // The whole interface is Chinese, whatever the system's language: Qt's own dialogs and buttons
   // (file dialogs, Yes and No) too.
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

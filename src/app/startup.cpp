@@ -1,5 +1,9 @@
 #include "startup.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include "error.h"
 #include "gbtext.h"
 #include "programfiles.h"
@@ -9,9 +13,22 @@ namespace app {
 
 using publicfunction::Gb;
 
+QString ShippedFilesDirectory(const QString& executableDir) {
+  const QDir beside(executableDir);
+  // Set by the build from the install layout (../share/rivavaru for the usual bin/ and share/).
+  const QString installed = QDir::cleanPath(beside.filePath(QStringLiteral(RIVAVARU_SHIPPED_FROM_BIN)));
+  if (!beside.exists(publicfunction::ToQString(data::kListLibraryDirName)) && QFileInfo(installed).isDir())
+    return installed;
+  return executableDir;
+}
+
+QString ShippedFilesDirectory() { return ShippedFilesDirectory(QCoreApplication::applicationDirPath()); }
+
 Startup PrepareProgramDirectory(const QString& executableDir, const QString& perUserDir, bool executableDirWritable,
                                 platform::Dialogs& dialogs) {
-  const data::ProgramDirectory chosen = data::ChooseProgramDirectory(executableDir, perUserDir, executableDirWritable);
+  const QString shippedDir = ShippedFilesDirectory(executableDir);
+  const data::ProgramDirectory chosen =
+      data::ChooseProgramDirectory(executableDir, perUserDir, executableDirWritable, shippedDir);
   Startup startup{chosen.path, std::make_unique<platform::ProgramLock>(chosen.path)};
   // The folder is ours before any file in it is read or written; a second copy touches nothing.
   if (!startup.lock->TryLock()) {
@@ -20,7 +37,7 @@ Startup PrepareProgramDirectory(const QString& executableDir, const QString& per
     return startup;
   }
   if (chosen.perUser) {
-    const data::CarryOver carried = data::FillPerUserDirectory(executableDir, perUserDir);
+    const data::CarryOver carried = data::FillPerUserDirectory(executableDir, perUserDir, shippedDir);
     if (carried.carriedRecords)
       dialogs.ShowMessage(Gb(u8"程序所在的文件夹 \"") + data::AsProgramDirectory(executableDir) + Gb(u8"\" 无法写入。") +
                           "\r\n" + Gb(u8"您的记录、选项和列表已经复制到 \"") + chosen.path +

@@ -19,7 +19,16 @@ struct Startup {
   std::unique_ptr<platform::ProgramLock> lock;
 };
 
+// The shipped files (ShippedFilesDirectory) fill the per-user directory.
 Startup PrepareProgramDirectory(const QString& executableDir, const QString& perUserDir, bool executableDirWritable,
                                 platform::Dialogs& dialogs);
+
+// Where the files a fresh installation has lie (the list library as shipped, the password file,
+// the search history, the help page): beside the executable in the build tree and in a program
+// directory copied as a whole, which hold the list library; in an installed system, in
+// share/rivavaru beside the executable's bin/. Without either, the executable's directory.
+QString ShippedFilesDirectory(const QString& executableDir);
+// The same for the running program.
+QString ShippedFilesDirectory();
 
 }  // namespace app

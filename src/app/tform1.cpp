@@ -39,6 +39,7 @@
 #include "passwordgate.h"
 #include "programfiles.h"
 #include "publicfunction.h"
+#include "startup.h"
 #include "tform2.h"
 #include "viewbehaviour.h"
 #include "worklistbox.h"
@@ -818,8 +819,8 @@ void TForm1::SpeedButton6Click() {
 void TForm1::BitBtn8Click() { dialogs_.ShellOpen(RIVAVARU_HOME_PAGE); }
 
 void TForm1::BitBtn14Click() {
-  // The help page ships beside the executable.
-  const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStr(u8"帮助.html"));
+  // The help page ships with the other shipped files (beside the executable, or in share/rivavaru).
+  const QString help = QDir(app::ShippedFilesDirectory()).filePath(QStr(u8"帮助.html"));
   dialogs_.ShellOpen(ToGb(QDir::toNativeSeparators(help)));
 }
 

@@ -87,6 +87,17 @@ void CopyFolderIfMissing(const QDir& from, const QDir& to, const std::string& na
   }
 }
 
+bool SameDirectory(const QString& a, const QString& b) {
+  return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// The shipped files lie elsewhere than the executable (an installed system).
+bool InstalledApart(const QString& executableDir, const QString& shippedDir) {
+  return !shippedDir.isEmpty() && !SameDirectory(executableDir, shippedDir);
+}
+
+bool HoldsDataFile(const QDir& directory) { return QFileInfo(directory.filePath(ToQString(kDataFileName))).isFile(); }
+
 }  // namespace
 
 ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir) {
@@ -94,39 +105,48 @@ ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QStr
 }
 
 ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir,
-                                        bool executableDirWritable) {
-  if (executableDirWritable || perUserDir.isEmpty()) return {AsProgramDirectory(executableDir), false};
+                                        bool executableDirWritable, const QString& shippedDir) {
+  const bool programDirectoryBesideExecutable =
+      !InstalledApart(executableDir, shippedDir) || HoldsDataFile(QDir(Native(executableDir)));
+  if (perUserDir.isEmpty() || (executableDirWritable && programDirectoryBesideExecutable))
+    return {AsProgramDirectory(executableDir), false};
   // A folder that cannot be created shows itself at the first file written there, with its path.
   QDir().mkpath(perUserDir);
   return {AsProgramDirectory(perUserDir), true};
 }
 
-CarryOver FillPerUserDirectory(const QString& executableDir, const QString& perUserDir) {
+CarryOver FillPerUserDirectory(const QString& executableDir, const QString& perUserDir, const QString& shippedDir) {
   CarryOver result;
   const QDir from(Native(executableDir));
   const QDir to(Native(perUserDir));
+  const bool apart = InstalledApart(executableDir, shippedDir);
   const bool hasRecords = QFileInfo::exists(to.filePath(ToQString(kDataFileName)));
   // Without a data file the user's records are still where the program ran before (or nowhere,
   // on a fresh install): everything of theirs comes along, the data file first. With one, the
   // per-user directory is the user's own and only gets what a newer installation ships.
-  const std::vector<std::string> files =
-      hasRecords ? std::vector<std::string>{kPasswordFileName, kSearchHistoryFileName}
-                 : std::vector<std::string>{kDataFileName, kScratchFileName, kOptionsFileName, kPasswordFileName,
-                                            kSearchHistoryFileName, kCurrentListCopyFileName, kPrintSheetFileName};
-  const std::vector<std::string> folders =
-      hasRecords ? std::vector<std::string>{kListLibraryDirName}
-                 : std::vector<std::string>{kListLibraryDirName, kUpdateDirName, kBackupDirName};
-  for (const std::string& name : files) {
-    const size_t before = result.copied.size();
-    CopyIfMissing(from.filePath(ToQString(name)), to.filePath(ToQString(name)), result);
-    if (name == kDataFileName) {
-      result.carriedRecords = result.copied.size() > before;
-      result.recordsLeftBehind =
-          !result.carriedRecords && QFileInfo(from.filePath(ToQString(name))).isFile() &&
-          !QFileInfo::exists(to.filePath(ToQString(name)));
+  const bool carryUsersFiles = !hasRecords && (!apart || HoldsDataFile(from));
+  if (carryUsersFiles) {
+    for (const std::string& name : {kDataFileName, kScratchFileName, kOptionsFileName, kPasswordFileName,
+                                    kSearchHistoryFileName, kCurrentListCopyFileName, kPrintSheetFileName}) {
+      const size_t before = result.copied.size();
+      CopyIfMissing(from.filePath(ToQString(name)), to.filePath(ToQString(name)), result);
+      if (name == kDataFileName) {
+        result.carriedRecords = result.copied.size() > before;
+        result.recordsLeftBehind = !result.carriedRecords && QFileInfo(from.filePath(ToQString(name))).isFile() &&
+                                   !QFileInfo::exists(to.filePath(ToQString(name)));
+      }
     }
+    for (const std::string& name : {kListLibraryDirName, kUpdateDirName, kBackupDirName})
+      CopyFolderIfMissing(from, to, name, result);
   }
-  for (const std::string& name : folders) CopyFolderIfMissing(from, to, name, result);
+  // The shipped files, for whatever the user's own did not bring (the user's password and lists
+  // came first and stay). Beside the executable they were just tried along with the user's files.
+  if (apart || !carryUsersFiles) {
+    const QDir shipped(Native(apart ? shippedDir : executableDir));
+    for (const std::string& name : {kPasswordFileName, kSearchHistoryFileName})
+      CopyIfMissing(shipped.filePath(ToQString(name)), to.filePath(ToQString(name)), result);
+    CopyFolderIfMissing(shipped, to, kListLibraryDirName, result);
+  }
   return result;
 }
 

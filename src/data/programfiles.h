@@ -51,13 +51,19 @@ std::string AsProgramDirectory(const QString& directory);
 // otherwise (a system-wide install) the per-user directory, which is created. Deciding copies
 // nothing: the program first takes its one-program-per-folder lock there, and only the start that
 // holds it fills the folder (FillPerUserDirectory), so a second start touches no file.
+//
+// shippedDir is where the files a fresh installation has (list library, password file, search
+// history, help page) lie; empty means the executable's directory, as in the build tree or a
+// copied program directory. An executable installed apart from them (in /usr/bin, with them in
+// /usr/share/rivavaru) has no program directory beside it: even where it may write (root), its
+// folder is the program directory only when it holds a data file the user put there.
 struct ProgramDirectory {
   std::string path;      // as AsProgramDirectory gives it
   bool perUser = false;  // the per-user directory was chosen
 };
 ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir);
 ProgramDirectory ChooseProgramDirectory(const QString& executableDir, const QString& perUserDir,
-                                        bool executableDirWritable);
+                                        bool executableDirWritable, const QString& shippedDir = QString());
 
 // What filling the per-user directory did.
 struct CarryOver {
@@ -78,7 +84,12 @@ struct CarryOver {
 // every copy can be written by its owner even when the original was read-only. Temporary files
 // of a crashed write are not copied. A file that cannot be copied is named in failures; nothing
 // throws.
-CarryOver FillPerUserDirectory(const QString& executableDir, const QString& perUserDir);
+//
+// With a shippedDir apart from the executable's directory (an installed system), the shipped
+// files come from there, after the user's own; and the executable's directory is a source of the
+// user's files only when it holds a data file (/usr/bin is nobody's program directory).
+CarryOver FillPerUserDirectory(const QString& executableDir, const QString& perUserDir,
+                               const QString& shippedDir = QString());
 
 // What a fresh installation needs and start-up creates when missing: the list library as shipped
 // (with the empty default list "空.txt" and "搜索结果.txt"; "空.txt" also when only it is

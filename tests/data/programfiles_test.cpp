@@ -255,6 +255,121 @@ TEST(ProgramFiles, FillSaysWhenTheRecordsStayedBehind) {
   EXPECT_FALSE(FillPerUserDirectory(Q(fresh.Path()), Q(freshUser.Path())).recordsLeftBehind);
 }
 
+// ---- installed apart: the executable in bin/, the shipped files in share/rivavaru/ ----------------
+
+// An installed executable keeps nothing beside itself: its folder is the program directory only
+// when the user put a data file there, and never merely because it can be written (root can write
+// /usr/bin).
+TEST(ProgramFiles, InstalledApartTheExecutablesFolderIsTheProgramDirectoryOnlyWithADataFile) {
+  struct Case {
+    const char* what;
+    bool writable;
+    bool dataFileBeside;
+    bool apart;  // else the shipped files lie beside the executable (the same folder, spelled otherwise)
+    bool perUser;
+  };
+  const std::vector<Case> cases = {
+      {"installed, writable, nothing beside", true, false, true, true},
+      {"installed, writable, a data file beside", true, true, true, false},
+      {"installed, read-only, a data file beside", false, true, true, true},
+      {"shipped files beside the executable", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir root, user;
+    const QString exe = Q(root.File("bin"));
+    const QString shipped = c.apart ? Q(root.File("share/rivavaru")) : Q(root.File("bin/./"));
+    QDir().mkpath(exe);
+    QDir().mkpath(shipped);
+    testsupport::CopySkeleton(publicfunction::ToGb(shipped) + publicfunction::PathSeparator());
+    if (c.dataFileBeside) testsupport::WriteBytes(root.File("bin/" + kDataFileName), "records");
+    const QString perUser = Q(user.Path()) + QStringLiteral("rivavaru");
+
+    const ProgramDirectory chosen = ChooseProgramDirectory(exe, perUser, c.writable, shipped);
+    EXPECT_EQ(chosen.perUser, c.perUser);
+    EXPECT_EQ(chosen.path, AsProgramDirectory(c.perUser ? perUser : exe));
+  }
+}
+
+// The per-user directory gets the shipped files from share/rivavaru (read-only there, writable as
+// copies); the executable's folder gives the user's files only when it holds a data file, and
+// nothing already in the per-user directory is written over.
+TEST(ProgramFiles, InstalledApartThePerUserDirectoryIsFilledFromTheShippedFiles) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const std::string library = kListLibraryDirName + "/";
+  const std::string extraList = library + Gb(u8"示例.txt");  // shipped, but never made by start-up
+  const Files shipped = {{kPasswordFileName, "-./\r\n"},
+                         {kSearchHistoryFileName, ""},
+                         {library + kEmptyListFileName, ""},
+                         {library + kSearchResultsFileName, ""},
+                         {extraList, "shipped\r\n"}};
+  struct Case {
+    const char* what;
+    Files beside;         // in the executable's folder
+    Files perUserBefore;  // in the per-user directory before the start
+    Files expected;       // in the per-user directory after
+    std::vector<std::string> absent;
+    bool carriedRecords;
+  };
+  const std::vector<Case> cases = {
+      {"first start of an installed program", {}, {}, shipped, {kDataFileName}, false},
+      {"files beside the executable are nobody's without a data file",
+       {{kOptionsFileName, "[stray]"}, {kScratchFileName, "stray"}, {library + Gb(u8"会员.txt"), "stray\r\n"}},
+       {},
+       shipped,
+       {kOptionsFileName, kScratchFileName, library + Gb(u8"会员.txt")},
+       false},
+      {"records the user put beside the executable come along, the shipped files fill the rest",
+       {{kDataFileName, "records"}, {kPasswordFileName, "mine\r\n"}, {library + Gb(u8"会员.txt"), "a\r\n"}},
+       {},
+       {{kDataFileName, "records"},
+        {kPasswordFileName, "mine\r\n"},
+        {kSearchHistoryFileName, ""},
+        {library + Gb(u8"会员.txt"), "a\r\n"},
+        {library + kEmptyListFileName, ""},
+        {extraList, "shipped\r\n"}},
+       {},
+       true},
+      {"a per-user directory in use only gets what it lacks",
+       {{kDataFileName, "installed records"}},
+       {{kDataFileName, "my records"}, {kPasswordFileName, "mine\r\n"}, {extraList, "changed\r\n"}},
+       {{kDataFileName, "my records"},
+        {kPasswordFileName, "mine\r\n"},
+        {extraList, "changed\r\n"},
+        {library + kEmptyListFileName, ""},
+        {kSearchHistoryFileName, ""}},
+       {},
+       false},
+  };
+  const auto write = [](const std::string& dir, const Files& files) {
+    for (const auto& [relative, bytes] : files) {
+      QDir().mkpath(QFileInfo(Q(dir + relative)).path());
+      testsupport::WriteBytes(dir + relative, bytes);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir root, user;
+    const std::string exe = root.File("bin/");
+    const std::string share = root.File("share/rivavaru/");
+    QDir().mkpath(Q(exe));
+    write(share, shipped);
+    for (const auto& [relative, bytes] : shipped) MakeReadOnly(share + relative);
+    write(exe, c.beside);
+    write(user.Path(), c.perUserBefore);
+
+    const CarryOver result = FillPerUserDirectory(Q(exe), Q(user.Path()), Q(share));
+    EXPECT_EQ(result.carriedRecords, c.carriedRecords);
+    EXPECT_FALSE(result.recordsLeftBehind);
+    EXPECT_TRUE(result.failures.empty()) << (result.failures.empty() ? "" : result.failures.front());
+    for (const auto& [relative, bytes] : c.expected) {
+      EXPECT_EQ(testsupport::ReadBytes(user.File(relative)), bytes) << relative;
+      EXPECT_TRUE(OwnerMayWrite(user.File(relative))) << relative;
+    }
+    for (const std::string& relative : c.absent) EXPECT_FALSE(platform::FileExists(user.File(relative))) << relative;
+  }
+}
+
 // "列表管理" comes back as shipped; "空.txt", the list every start falls back on, also alone.
 TEST(ProgramFiles, EnsureProgramFilesRestoresTheListLibrary) {
   struct Case {
