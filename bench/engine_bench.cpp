@@ -1,12 +1,14 @@
 // How the record store compares with SQLite doing the same work on the same rows, for 1,000,
-// 10,000 and 100,000 generated contacts. Each comparison times both in the same run and reports
-// the ratio SQLite time / engine time, so the figure holds on a busy machine.
+// 10,000, 100,000 and 1,000,000 generated contacts. Each comparison times both in the same run and
+// reports the ratio of the two times, so the figure holds on a busy machine.
 //
-//   load:   LoadFromFile of the data file      vs  SELECT of every row into memory
-//   save:   SaveToFile of the store            vs  INSERT of every row in one transaction
-//   locate: Locate by "姓名"                    vs  SELECT of a row by an indexed name
-//   scan:   every field of every record as text (what search does)
-//   memory: peak resident memory of loading the file, against the file's size
+//   load:    LoadFromFile of the data file      vs  SELECT of every row into memory
+//   save:    SaveToFile of the store            vs  INSERT of every row in one transaction
+//   locate:  Locate by "姓名"                    vs  SELECT of a row by an indexed name
+//   scan:    every field of every record as text (what search does)
+//   compact: CompactDataFile                    vs  the same close done by copying every field as
+//            text into the scratch store (what the close did before), same files, same syncs
+//   memory:  peak resident memory of loading the file, and of the close, against the file's size
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,13 +21,17 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 
 #include "contactschema.h"
+#include "datafile.h"
 #include "filesystem.h"
 #include "gbtext.h"
+#include "programfiles.h"
 #include "recordstore.h"
+#include "upkeep.h"
 
 namespace {
 
@@ -59,6 +65,84 @@ std::vector<std::vector<std::string>> SqliteReadAll(const std::string& path) {
 }
 
 // --- Benchmarks ---
+
+// The close as it was done before: every field of every record copied as text into the scratch
+// store (which takes the data file's structure from a load of the data file), the scratch store
+// written to "k.cds", the store reloaded from it and written to the data file. Kept here as the
+// other side of the comparison: the same files written in the same order, each synced.
+void CompactByCopyingText(data::RecordStore& store, data::RecordStore& scratch, const std::string& programDir) {
+  data::ControlsDisabledScope suspended(store);
+  const std::string dataFile = data::InProgramDirectory(programDir, data::kDataFileName);
+  const std::string scratchFile = data::InProgramDirectory(programDir, data::kScratchFileName);
+  scratch.Close();
+  scratch.LoadFromFile(dataFile);
+  scratch.EmptyDataSet();
+  const std::string name = store.FieldByName(data::kFieldName).AsString();
+  store.First();
+  std::vector<std::string> texts(scratch.FieldCount());
+  for (int i = 0, count = store.RecordCount(); i < count; ++i) {
+    for (size_t f = 0; f < store.FieldCount(); ++f) texts[f] = store.Fields(f).AsString();
+    scratch.AppendRecordFromTexts(texts);
+    store.Next();
+  }
+  platform::WriteFileAtomic(scratchFile, scratch.SaveToBytes());
+  data::BackUpDataFile(programDir);
+  store.LoadFromFile(scratchFile);
+  store.SaveToFile(dataFile);
+  store.Locate(data::kFieldName, {name});
+}
+
+// A program directory holding the fixture's data file, and a store loaded from it as at start-up.
+struct ClosingProgram {
+  std::string dir;
+  data::RecordStore store;
+  data::RecordStore scratch;
+};
+
+std::unique_ptr<ClosingProgram> OpenProgram(const Fixture& f, const std::string& name) {
+  auto p = std::make_unique<ClosingProgram>();
+  p->dir = publicfunction::ToGb(bench::Dir().path()) + "/" + name + "/";
+  data::EnsureProgramFiles(p->dir);
+  const std::string dataFile = data::InProgramDirectory(p->dir, data::kDataFileName);
+  platform::WriteFileAtomic(dataFile, platform::ReadWholeFile(f.dataFile));
+  p->store.SetIndexFieldNames(data::kFieldName);
+  p->store.LoadFromFile(dataFile);
+  p->store.SetFileName(dataFile);
+  p->store.SetRecNo(p->store.RecordCount() / 2);
+  return p;
+}
+
+void BM_CompactDataFile(benchmark::State& state) {
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
+  auto fast = OpenProgram(f, "fast" + std::to_string(state.range(0)));
+  auto text = OpenProgram(f, "text" + std::to_string(state.range(0)));
+  // Once untimed, so that both sides meet a newest backup that already holds the data file.
+  data::CompactDataFile(fast->store, fast->scratch, fast->dir);
+  CompactByCopyingText(text->store, text->scratch, text->dir);
+  double engine = 0, byText = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    data::CompactDataFile(fast->store, fast->scratch, fast->dir);
+    auto t1 = Clock::now();
+    CompactByCopyingText(text->store, text->scratch, text->dir);
+    auto t2 = Clock::now();
+    engine += Seconds(t0, t1);
+    byText += Seconds(t1, t2);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  // Both sides must have written the same files.
+  for (const std::string& file : {data::kDataFileName, data::kScratchFileName})
+    if (platform::ReadWholeFile(data::InProgramDirectory(fast->dir, file)) !=
+        platform::ReadWholeFile(data::InProgramDirectory(text->dir, file)))
+      throw std::runtime_error("the two closes wrote different files");
+  if (fast->store.RecNo() != text->store.RecNo()) throw std::runtime_error("the two closes ended on different records");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engine / n * 1e3;
+  state.counters["bytext_ms"] = byText / n * 1e3;
+  state.counters["bytext/engine"] = byText / engine;
+  state.counters["file_MB"] = static_cast<double>(f.fileBytes) / 1e6;
+}
+
 
 void BM_Load(benchmark::State& state) {
   Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
@@ -104,6 +188,54 @@ void BM_Save(benchmark::State& state) {
     state.SetIterationTime(Seconds(t0, t1));
   }
   Report(state, engine, sqlite);
+  // Where the engine's time goes: building the packet, and writing the same bytes with the same
+  // sync (the floor any save on this disk pays).
+  const auto t0 = Clock::now();
+  const std::string packet = store.SaveToBytes();
+  const auto t1 = Clock::now();
+  platform::WriteFileAtomic(target, packet);
+  const auto t2 = Clock::now();
+  state.counters["encode_ms"] = Seconds(t0, t1) * 1e3;
+  state.counters["write_sync_ms"] = Seconds(t1, t2) * 1e3;
+}
+
+// Building the packet alone, what every save and close does before it writes.
+void BM_Encode(benchmark::State& state) {
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
+  data::RecordStore store;
+  store.SetIndexFieldNames(data::kFieldName);
+  store.LoadFromFile(f.dataFile);
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    const std::string packet = store.SaveToBytes();
+    state.SetIterationTime(Seconds(t0, Clock::now()));
+    if (packet.size() != f.fileBytes) throw std::runtime_error("the packet is not the file");
+  }
+}
+
+// What the Save button asks of the store: drop the empty records (there are none here), post the
+// current record, write the data file.
+void BM_SaveButtonWork(benchmark::State& state) {
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
+  data::RecordStore store;
+  store.SetIndexFieldNames(data::kFieldName);
+  store.LoadFromFile(f.dataFile);
+  const std::string target = f.dataFile + ".saved";
+  store.SetFileName(target);
+  store.SetRecNo(store.RecordCount() / 2);
+  double purge = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    data::PurgeEmptyRecords(store);
+    auto t1 = Clock::now();
+    store.Edit();
+    store.Post();
+    store.SaveToFile(target);
+    auto t2 = Clock::now();
+    purge += Seconds(t0, t1);
+    state.SetIterationTime(Seconds(t0, t2));
+  }
+  state.counters["purge_ms"] = purge / static_cast<double>(state.iterations()) * 1e3;
 }
 
 void BM_LocateByName(benchmark::State& state) {
@@ -188,6 +320,52 @@ int MeasureLoad(const char* path) {
   return 0;
 }
 
+// Peak resident memory of the close, in a fresh process: the store is loaded from a copy of the
+// data file in a program directory, the peak is reset, the close runs (the engine's or the text
+// copy, by the flag), and the peak above the loaded store's baseline is printed together with what
+// the loaded store holds.
+int MeasureCompact(const char* path, bool byText) {
+  const long base = StatusKb("VmRSS:");
+  Fixture f;
+  f.dataFile = path;
+  auto program = OpenProgram(f, byText ? "measure-text" : "measure-fast");
+  const long loaded = StatusKb("VmRSS:") - base;
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";  // the peak starts again from here
+  }
+  if (byText)
+    CompactByCopyingText(program->store, program->scratch, program->dir);
+  else
+    data::CompactDataFile(program->store, program->scratch, program->dir);
+  std::printf("%ld %ld\n", StatusKb("VmHWM:") - base, loaded);
+  return 0;
+}
+
+void BM_PeakMemoryOfCompact(benchmark::State& state) {
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
+  double peak[2] = {0, 0}, loaded = 0;
+  for (auto _ : state) {
+    for (int byText = 0; byText < 2; ++byText) {
+      const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --measure-compact" +
+                                  (byText ? "-by-text '" : " '") + f.dataFile + "'";
+      FILE* child = popen(command.c_str(), "r");
+      long p = 0, l = 0;
+      if (!child || std::fscanf(child, "%ld %ld", &p, &l) != 2) throw std::runtime_error("measure-compact");
+      pclose(child);
+      peak[byText] = static_cast<double>(p) / 1024.0;
+      loaded = static_cast<double>(l) / 1024.0;
+    }
+  }
+  const double fileMb = static_cast<double>(f.fileBytes) / (1024.0 * 1024.0);
+  state.counters["file_MiB"] = fileMb;
+  state.counters["loaded_MiB"] = loaded;
+  state.counters["peak_MiB"] = peak[0];
+  state.counters["bytext_peak_MiB"] = peak[1];
+  state.counters["peak/file"] = peak[0] / fileMb;
+  state.counters["bytext_peak/file"] = peak[1] / fileMb;
+}
+
 void BM_PeakMemoryOfLoad(benchmark::State& state) {
   Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
   double peakMb = 0, retainedMb = 0;
@@ -216,9 +394,23 @@ BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterati
 BENCHMARK(BM_LocateByName)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(2000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ScanAllFieldsAsText)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryOfLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactDataFile)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfCompact)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// A million contacts (a data file of about 200 MiB): fewer iterations, SQLite takes seconds each.
+BENCHMARK(BM_Load)->Name("BM_Load/1M")->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Name("BM_Encode/1M")->Arg(1000000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveButtonWork)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveButtonWork)->Name("BM_SaveButtonWork/1M")->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Name("BM_Save/1M")->Arg(1000000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactDataFile)->Name("BM_CompactDataFile/1M")->Arg(1000000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfLoad)->Name("BM_PeakMemoryOfLoad/1M")->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfCompact)->Name("BM_PeakMemoryOfCompact/1M")->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--measure-load") return MeasureLoad(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--measure-compact") return MeasureCompact(argv[2], false);
+  if (argc == 3 && std::string(argv[1]) == "--measure-compact-by-text") return MeasureCompact(argv[2], true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -75,12 +75,13 @@ GeneratedContacts GenerateContacts(int count) {
 
 void AppendContacts(data::RecordStore& store, const GeneratedContacts& g) {
   data::ControlsDisabledScope quiet(store);
-  for (const auto& row : g.rows) {
-    store.Append();
-    for (size_t f = 0; f < 22; ++f)
-      if (!row[f].empty()) store.Fields(f).SetAsString(row[f]);
-    store.Post();
-  }
+  // Collected in a store without an index, where each one goes to the end, and then added in one
+  // pass: posting them one by one into the name order would move the records after each of them,
+  // which at a million contacts takes hours.
+  data::RecordStore added;
+  added.CreateDataSet(store.FieldDefs());
+  for (const auto& row : g.rows) added.AppendRecordFromTexts(row);
+  store.InsertRecordsFrom(added);
 }
 
 void FillStore(data::RecordStore& store, const GeneratedContacts& g) {

@@ -1,5 +1,6 @@
 #include "datapacket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -37,9 +38,6 @@ void PutU16(std::string& out, uint16_t v) {
 }
 void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void PutUInt(std::string& out, uint64_t v, size_t width) {
-  for (size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 void SetU32(std::string& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -375,7 +373,7 @@ bool ReadRow(Cursor& in, const std::vector<FieldDef>& fields, size_t flagBytes, 
 // The one reader behind DecodePacket and DecodePacketPrefix. Header and field descriptors must
 // be whole either way; wholeOnly refuses a packet whose bytes end early, otherwise reading stops
 // there and keeps the rows read completely.
-PacketPrefix Decode(std::string_view bytes, const std::string& sourceName, bool wholeOnly) {
+PacketPrefix Decode(std::string_view bytes, const std::string& sourceName, bool wholeOnly, bool fieldsOnly = false) {
   Cursor in(bytes, sourceName);
   if (bytes.size() < 4 || GetU32(bytes.data()) != kSignature) in.Fail(Gb(u8"不是数据包文件 (签名不符)"));
   in.Seek(4, "");
@@ -399,6 +397,7 @@ PacketPrefix Decode(std::string_view bytes, const std::string& sourceName, bool 
     packet.fields.push_back(std::move(f));
   }
 
+  if (fieldsOnly) return result;
   // The structure is known; what the bytes end before from here on is content that was cut off.
   if (!wholeOnly) in.StopAtEnd();
   try {
@@ -440,6 +439,10 @@ PacketPrefix DecodePacketPrefix(std::string_view bytes, const std::string& sourc
   return Decode(bytes, sourceName, false);
 }
 
+std::vector<FieldDef> DecodePacketFields(std::string_view bytes, const std::string& sourceName) {
+  return Decode(bytes, sourceName, true, true).packet.fields;
+}
+
 // --- Writing ---
 
 std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
@@ -465,31 +468,67 @@ std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<
     SetU32(out, 18, kFlagMetadata);
   }
 
-  const size_t flagBytes = (fields.size() + 3) / 4;
-  std::string nullFlags;
+  // The buffer is sized once and the rows written into their place in one pass: a million
+  // contacts make a packet of 200 MiB, which grown piece by piece would be copied again and again
+  // and held twice. The size comes from the rows' lengths alone, without a look inside them: a
+  // row never takes more than its status, its null flags, every field's length prefix or fixed
+  // width, and its value bytes; the little that is left over is cut off at the end.
+  const size_t fieldCount = fields.size();
+  const size_t flagBytes = (fieldCount + 3) / 4;
+  const size_t tableBytes = (fieldCount + 1) * 4;
+  size_t widths = 0;
+  for (const FieldDef& f : fields) widths += f.valueWidth;
+  size_t total = out.size();
+  for (const std::string& row : rows) total += 1 + flagBytes + widths + (row.size() - tableBytes);
+  // What the loop needs of each field, side by side, rather than spread over the descriptors.
+  struct Layout {
+    uint32_t width;      // length prefix or fixed width
+    bool varying;
+    uint64_t maxLength;  // varying: the longest value the prefix can describe
+  };
+  std::vector<Layout> layout;
+  layout.reserve(fieldCount);
+  for (const FieldDef& f : fields) layout.push_back({f.valueWidth, f.IsVarying(), f.MaxVaryingLength()});
+  size_t at = out.size();
+  out.resize(total);
+  char* p = out.data();
   for (const std::string& row : rows) {
-    PutU8(out, 0);
-    nullFlags.assign(flagBytes, '\0');
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (!Row::IsSet(row, i)) nullFlags[i / 4] = static_cast<char>(nullFlags[i / 4] | (1 << ((i % 4) * 2)));
-    out += nullFlags;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (!Row::IsSet(row, i)) continue;
-      const FieldDef& f = fields[i];
-      const std::string_view v = Row::Value(row, i);
-      if (f.IsVarying()) {
-        // The store never holds a longer value; refusing here keeps a broken one out of a file.
-        if (v.size() > f.MaxVaryingLength())
-          throw platform::Error(Gb(u8"字段 \"") + f.name + Gb(u8"\" 的值过长，无法保存"));
-        PutUInt(out, v.size(), f.valueWidth);
-        out.append(v.data(), v.size());
-      } else {
-        std::string fixed(v.substr(0, f.valueWidth));
-        fixed.resize(f.valueWidth, '\0');
-        out += fixed;
+    p[at++] = 0;  // status: an unchanged row
+    char* flags = p + at;
+    std::memset(flags, 0, flagBytes);
+    at += flagBytes;
+    const char* table = row.data();
+    uint32_t begin = GetU32(table) & ~Row::kUnset;
+    for (size_t i = 0; i < fieldCount; ++i) {
+      const uint32_t end = GetU32(table + (i + 1) * 4);
+      if (end & Row::kUnset) {
+        flags[i / 4] = static_cast<char>(flags[i / 4] | (1 << ((i % 4) * 2)));
+        continue;
       }
+      const Layout& f = layout[i];
+      const size_t length = end - begin;
+      if (f.varying) {
+        // The store never holds a longer value; refusing here keeps a broken one out of a file.
+        if (length > f.maxLength)
+          throw platform::Error(Gb(u8"字段 \"") + fields[i].name + Gb(u8"\" 的值过长，无法保存"));
+        if (f.width == 1) {
+          p[at++] = static_cast<char>(length);
+        } else {
+          for (size_t k = 0; k < f.width; ++k) p[at++] = static_cast<char>((length >> (8 * k)) & 0xFF);
+        }
+        std::memcpy(p + at, row.data() + begin, length);
+        at += length;
+      } else {
+        // A fixed value shorter than its width (never from the store) is padded with zeros.
+        const size_t copied = std::min<size_t>(length, f.width);
+        std::memcpy(p + at, row.data() + begin, copied);
+        std::memset(p + at + copied, 0, f.width - copied);
+        at += f.width;
+      }
+      begin = end;
     }
   }
+  out.resize(at);
   return out;
 }
 

@@ -104,6 +104,10 @@ struct PacketPrefix {
 // DecodePacket. For a whole packet the result equals DecodePacket's and cutShort is false.
 PacketPrefix DecodePacketPrefix(std::string_view bytes, const std::string& sourceName);
 
+// The fields of a packet, read from its header and descriptors alone; the rows are not looked at.
+// A damaged header or descriptor is refused with platform::Error as by DecodePacket.
+std::vector<FieldDef> DecodePacketFields(std::string_view bytes, const std::string& sourceName);
+
 // Writes a packet: header, the fields' descriptors, no parameters, every row with status 0.
 std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows);
 

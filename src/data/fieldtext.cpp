@@ -256,6 +256,43 @@ std::string ValueToText(const FieldDef& field, std::string_view value) {
   return std::string(value);
 }
 
+TextTrip TripThroughText(const FieldDef& field, std::string_view value, std::string& changed) {
+  switch (field.type) {
+    case FieldType::String: {
+      size_t limit = static_cast<size_t>(field.MaxVaryingLength());
+      if (field.size > 0 && static_cast<size_t>(field.size) < limit) limit = static_cast<size_t>(field.size);
+      if (!value.empty() && value.size() <= limit) return TextTrip::Unchanged;
+      break;
+    }
+    case FieldType::Memo:
+    case FieldType::Blob:
+      if (!value.empty() && value.size() <= field.MaxVaryingLength()) return TextTrip::Unchanged;
+      break;
+    case FieldType::DateTime: {
+      if (value.size() != 8) break;
+      const double stored = LoadDouble(value);
+      // Within the years the text form can show, the trip keeps the day and the whole seconds
+      // (see FormatDateTime and ParseDateTime); everything else goes the long way.
+      const int64_t end = (DayNumber(9999, 12, 31) + int64_t{1}) * kMsPerDay;
+      if (!std::isfinite(stored) || stored < static_cast<double>(kMsPerDay) || stored >= static_cast<double>(end))
+        break;
+      const int64_t total = std::llround(stored);
+      if (total >= end) break;  // rounds into the year 10000, which the text cannot hold
+      const double back = static_cast<double>(total / kMsPerDay * kMsPerDay + total % kMsPerDay / 1000 * 1000);
+      if (back == stored) return TextTrip::Unchanged;
+      changed = StoreDouble(back);
+      return TextTrip::Changed;
+    }
+    default:
+      break;
+  }
+  const std::optional<std::string> back = TextToValue(field, ValueToText(field, value));
+  if (!back) return TextTrip::Unset;
+  if (*back == value) return TextTrip::Unchanged;
+  changed = *back;
+  return TextTrip::Changed;
+}
+
 std::optional<std::string> TextToValue(const FieldDef& field, std::string_view text) {
   if (text.empty()) return std::nullopt;
   switch (field.type) {

@@ -25,6 +25,14 @@ std::string ValueToText(const FieldDef& field, std::string_view value);
 // platform::Error quoting the text when it does not convert to the field's type.
 std::optional<std::string> TextToValue(const FieldDef& field, std::string_view text);
 
+// What a stored value becomes on a trip through its text form, TextToValue(field,
+// ValueToText(field, value)), found without building the text where the answer is known (a
+// string within its size, a memo, a date-time without a fraction of a second are unchanged).
+enum class TextTrip { Unchanged, Changed, Unset };
+// changed receives the new value for Changed. Throws platform::Error as TextToValue does when the
+// text of the value does not read back (a date-time outside the years 1 to 9999, for one).
+TextTrip TripThroughText(const FieldDef& field, std::string_view value, std::string& changed);
+
 // The longest start of text that has at most maxBytes bytes and does not end inside a GB18030
 // character (a byte from 0x81 to 0xFE opens a two-byte character, or a four-byte one when a digit
 // follows it).

@@ -1,6 +1,7 @@
 #include "recordstore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "error.h"
@@ -86,7 +87,6 @@ void RecordStore::Open(Packet packet) {
   nextId_ += rows_.size();
   indexField_ = index;
   Resort();
-  RebuildKeyPrefixes();
   current_ = 0;
   bof_ = true;
   eof_ = rows_.empty();
@@ -172,27 +172,51 @@ void RecordStore::SetIndexFieldNames(const std::string& fieldName) {
   if (!Active()) return;
   indexField_ = index;
   Resort();
-  RebuildKeyPrefixes();
   NotifyDataSetChanged();
 }
 
 void RecordStore::Resort() {
-  if (!indexField_ || rows_.size() < 2) return;
-  const uint64_t currentId = rows_.empty() ? 0 : ids_[current_];
-  std::vector<size_t> order(rows_.size());
+  keyPrefixes_.clear();
+  if (!indexField_) return;
+  // One walk along the records takes the first eight bytes of every key and how long it is (9
+  // for longer); after it, keys are compared from these arrays, and the records themselves only
+  // where two keys longer than eight bytes start alike. A key of at most eight bytes is all in
+  // its prefix (padded with zeros), so of two equal prefixes the shorter key is a start of the
+  // longer and comes first.
+  const size_t n = rows_.size();
+  keyPrefixes_.resize(n);
+  std::vector<uint8_t> lengths(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view key = KeyOf(rows_[i]);
+    keyPrefixes_[i] = KeyPrefix(key);
+    lengths[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 9));
+  }
+  const auto compare = [&](size_t a, size_t b) {
+    if (keyPrefixes_[a] != keyPrefixes_[b]) return keyPrefixes_[a] < keyPrefixes_[b] ? -1 : 1;
+    if (lengths[a] <= 8 || lengths[b] <= 8) return static_cast<int>(lengths[a]) - static_cast<int>(lengths[b]);
+    return CompareKeys(rows_[a], rows_[b]);
+  };
+  // A data file we wrote is in key order already: one look along the arrays says so, and a
+  // million records are then not sorted again.
+  bool sorted = true;
+  for (size_t i = 1; i < n && sorted; ++i) sorted = compare(i - 1, i) <= 0;
+  if (sorted) return;
+  const uint64_t currentId = ids_[current_ < n ? current_ : 0];
+  std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return CompareKeys(rows_[a], rows_[b]) < 0; });
-  std::vector<std::string> rows(rows_.size());
-  std::vector<uint64_t> ids(rows_.size());
-  for (size_t i = 0; i < order.size(); ++i) {
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+  std::vector<std::string> rows(n);
+  std::vector<uint64_t> ids(n);
+  std::vector<uint64_t> prefixes(n);
+  for (size_t i = 0; i < n; ++i) {
     rows[i] = std::move(rows_[order[i]]);
     ids[i] = ids_[order[i]];
+    prefixes[i] = keyPrefixes_[order[i]];
     if (ids[i] == currentId) current_ = i;
   }
   rows_ = std::move(rows);
   ids_ = std::move(ids);
-  RebuildKeyPrefixes();
+  keyPrefixes_ = std::move(prefixes);
 }
 
 uint64_t RecordStore::KeyPrefix(std::string_view key) {
@@ -602,7 +626,7 @@ size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& do
   const size_t deleted = rows_.size() - kept;
   rows_.resize(kept);
   ids_.resize(kept);
-  RebuildKeyPrefixes();
+  if (deleted > 0) RebuildKeyPrefixes();
   current_ = rows_.empty() ? 0 : rows_.size() - 1;
   bof_ = rows_.empty();
   eof_ = true;
@@ -630,6 +654,93 @@ void RecordStore::AppendRecordFromTexts(const std::vector<std::string>& texts) {
   bof_ = eof_ = false;
   unsaved_ = true;
   NotifyDataSetChanged();
+}
+
+bool RecordStore::TripValuesThroughText() {
+  CheckActive();
+  CheckBrowseMode();
+  // Text fields within their size, and memos, come back as they are: only their length is looked
+  // at. Everything the trip changes is collected first and applied after the last record, so that
+  // a value that cannot make the trip leaves every record as it was.
+  const size_t fieldCount = fields_.size();
+  std::vector<size_t> textLimit(fieldCount, 0);  // 0: not a text field, ask TripThroughText
+  for (size_t f = 0; f < fieldCount; ++f) {
+    const FieldDef& def = fields_[f];
+    if (def.type == FieldType::String) {
+      size_t limit = static_cast<size_t>(def.MaxVaryingLength());
+      if (def.size > 0 && static_cast<size_t>(def.size) < limit) limit = static_cast<size_t>(def.size);
+      textLimit[f] = limit;
+    } else if (def.type == FieldType::Memo || def.type == FieldType::Blob) {
+      textLimit[f] = static_cast<size_t>(def.MaxVaryingLength());
+    }
+  }
+  // A value that keeps its length (a date-time) is overwritten where it lies; a record with a
+  // value that changes its length or becomes unset is built anew.
+  struct Patch {
+    size_t row;
+    uint32_t at;
+    uint32_t size;
+    char bytes[8];
+  };
+  std::vector<Patch> patches;
+  std::vector<std::pair<size_t, std::string>> rebuilt;
+  struct Change {
+    size_t field;
+    TextTrip trip;
+    std::string value;
+  };
+  std::vector<Change> changes;
+  std::string changed;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    const std::string& r = rows_[row];
+    changes.clear();
+    for (size_t f = 0; f < fieldCount; ++f) {
+      if (!Row::IsSet(r, f)) continue;
+      const std::string_view v = Row::Value(r, f);
+      if (textLimit[f] != 0 && !v.empty() && v.size() <= textLimit[f]) continue;
+      const TextTrip trip = TripThroughText(fields_[f], v, changed);
+      if (trip == TextTrip::Unchanged) continue;
+      if (indexField_ && f == *indexField_ && (trip == TextTrip::Changed ? changed : std::string()) != v) return false;
+      changes.push_back({f, trip, trip == TextTrip::Changed ? changed : std::string()});
+    }
+    if (changes.empty()) continue;
+    bool inPlace = true;
+    for (const Change& c : changes)
+      inPlace = inPlace && c.trip == TextTrip::Changed && c.value.size() == Row::Value(r, c.field).size() &&
+                c.value.size() <= sizeof(Patch::bytes);
+    if (inPlace) {
+      for (const Change& c : changes) {
+        Patch p{row, static_cast<uint32_t>(Row::Value(r, c.field).data() - r.data()),
+                static_cast<uint32_t>(c.value.size()), {}};
+        std::memcpy(p.bytes, c.value.data(), c.value.size());
+        patches.push_back(p);
+      }
+      continue;
+    }
+    Row::Builder builder(fieldCount);
+    size_t next = 0;
+    for (size_t f = 0; f < fieldCount; ++f) {
+      if (next < changes.size() && changes[next].field == f) {
+        if (changes[next].trip == TextTrip::Unset)
+          builder.AddUnset();
+        else
+          builder.Add(changes[next].value);
+        ++next;
+      } else if (Row::IsSet(r, f)) {
+        builder.Add(Row::Value(r, f));
+      } else {
+        builder.AddUnset();
+      }
+    }
+    rebuilt.emplace_back(row, builder.Take());
+  }
+  for (const Patch& p : patches) std::memcpy(rows_[p.row].data() + p.at, p.bytes, p.size);
+  for (auto& [row, r] : rebuilt) rows_[row] = std::move(r);
+  if (!patches.empty() || !rebuilt.empty()) {
+    unsaved_ = true;
+    NotifyDataSetChanged();
+  }
+  return true;
 }
 
 void RecordStore::InsertRecordsFrom(const RecordStore& source) {

@@ -167,6 +167,15 @@ class RecordStore {
   // appended and posted in source's order: in key order, after the records already there with
   // the same key. One pass, however many there are. The current record stays current.
   void InsertRecordsFrom(const RecordStore& source);
+  // Gives every value what a trip through its text form makes of it (see TripThroughText), as
+  // copying the records field by field as text would, but changes only the values the trip
+  // changes (a date-time loses its fraction of a second); an open record is posted first. Returns
+  // false and changes nothing when the trip would change a record's key, and with it perhaps the
+  // order: the caller then copies the records one by one. Throws platform::Error and changes
+  // nothing when a value's text does not read back.
+  bool TripValuesThroughText();
+  // Counts the records as written to the store's file, as a store just loaded from its file does.
+  void MarkSaved() { unsaved_ = false; }
   // Appends and posts a record whose fields take these texts, in field order, converted and cut
   // as assigning each with SetAsString would. Used by copies that move every field as text.
   void AppendRecordFromTexts(const std::vector<std::string>& texts);

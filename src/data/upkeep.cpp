@@ -9,20 +9,44 @@
 
 namespace data {
 
-bool IsEmptyRecord(const RecordStore& store, size_t row) {
-  for (const std::string* name : {&kFieldName, &kFieldPhone, &kFieldRemarks, &kFieldFeedback, &kFieldFollowUp}) {
-    const auto field = store.FindField(*name);
-    if (field && !publicfunction::IsBlank(store.TextAt(row, *field))) return false;
+namespace {
+
+// The fields that decide whether a record is empty, found once for a scan.
+std::vector<size_t> EmptinessFields(const RecordStore& store) {
+  std::vector<size_t> fields;
+  for (const std::string* name : {&kFieldName, &kFieldPhone, &kFieldRemarks, &kFieldFeedback, &kFieldFollowUp})
+    if (const auto field = store.FindField(*name)) fields.push_back(*field);
+  return fields;
+}
+
+bool IsEmptyRecord(const RecordStore& store, size_t row, const std::vector<size_t>& fields) {
+  for (const size_t field : fields) {
+    // Text fields are looked at where they lie; a field of another type only in a foreign file.
+    const bool blank = store.IsTextField(field) ? publicfunction::IsBlank(store.TextViewAt(row, field))
+                                                : publicfunction::IsBlank(store.TextAt(row, field));
+    if (!blank) return false;
   }
   return true;
 }
+
+bool SameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].descriptor != b[i].descriptor) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsEmptyRecord(const RecordStore& store, size_t row) { return IsEmptyRecord(store, row, EmptinessFields(store)); }
 
 void PurgeEmptyRecords(RecordStore& store) {
   ControlsDisabledScope suspended(store);
   const std::string name = store.FieldByName(kFieldName).AsString();
   const std::string phone = store.FieldByName(kFieldPhone).AsString();
   store.First();  // posts an open record, so it is judged like the others
-  store.DeleteRecordsWhere([&store](size_t row) { return IsEmptyRecord(store, row); });
+  const std::vector<size_t> fields = EmptinessFields(store);
+  store.DeleteRecordsWhere([&](size_t row) { return IsEmptyRecord(store, row, fields); });
   store.Locate(kFieldName + ";" + kFieldPhone, {name, phone});
 }
 
@@ -32,26 +56,58 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
   const std::string dataFile = InProgramDirectory(programDir, kDataFileName);
   const std::string scratchFile = InProgramDirectory(programDir, kScratchFileName);
 
+  // The scratch store takes the data file's structure, from its header and field descriptors; its
+  // records are not needed. Without a data file (a first start, or it went away while the
+  // program ran) the records are all in memory, and the store's own structure serves.
   scratch.Close();
-  if (platform::FileExists(dataFile)) {
-    scratch.LoadFromFile(dataFile);  // only for the data file's structure
-    scratch.EmptyDataSet();
-  } else {
-    // No data file yet (a first start) or it went away while the program ran: the records are
-    // all in memory, and the store's own structure serves.
-    scratch.CreateDataSet(store.FieldDefs());
-  }
+  scratch.CreateDataSet(platform::FileExists(dataFile) ? DecodePacketFields(platform::ReadWholeFile(dataFile), dataFile)
+                                                       : store.FieldDefs());
 
   const std::string name = store.FieldByName(kFieldName).AsString();
   store.First();
-  const int count = store.RecordCount();
+
+  // Every value travels as text, so a time of day keeps no fraction of a second. When the copy
+  // would have the store's own fields in the store's own order, and reloading it would write
+  // nothing but the data file, that trip is made on the store's records where they are: only the
+  // values it changes are touched, and one packet is written to both files.
+  const bool sameOrder = scratch.IndexFieldNames().empty() || scratch.IndexFieldNames() == store.IndexFieldNames();
+  const bool reloadWritesElsewhere =
+      store.HasUnsavedChanges() && !store.FileName().empty() && store.FileName() != dataFile;
+  if (SameFields(scratch.FieldDefs(), store.FieldDefs()) && sameOrder && !reloadWritesElsewhere &&
+      store.TripValuesThroughText()) {
+    const std::string packet = store.SaveToBytes();
+    try {
+      platform::WriteFileAtomic(scratchFile, packet);
+    } catch (const platform::Error& e) {
+      // The scratch file is a copy nobody reads; the records still reach the data file.
+      failures.push_back(e.Message());
+    }
+    try {
+      BackUpDataFile(programDir);
+    } catch (const platform::Error& e) {
+      failures.push_back(e.Message());
+    }
+    try {
+      platform::WriteFileAtomic(dataFile, packet);
+    } catch (const platform::Error&) {
+      // The user goes back to the records, or tries again: on the person they were on.
+      store.Locate(kFieldName, {name});
+      throw;
+    }
+    store.MarkSaved();  // as reloaded from the scratch file and written
+    store.Locate(kFieldName, {name});
+    return failures;
+  }
+
+  // Otherwise every record is copied field by field as text into the scratch store, which is
+  // written to the scratch file and loaded back into the store.
   // Where each field of the store goes in the scratch store; a field the data file lacks is an
   // error, as assigning it would be. Fields the store lacks stay empty.
+  const int count = store.RecordCount();
   std::vector<size_t> targets;
   for (size_t f = 0; f < store.FieldCount(); ++f) targets.push_back(scratch.FieldByName(store.FieldName(f)).Index());
   std::vector<std::string> texts(scratch.FieldCount());
   for (int i = 0; i < count; ++i) {
-    // Every value travels as text, so a time of day keeps no fraction of a second.
     for (size_t f = 0; f < targets.size(); ++f) texts[targets[f]] = store.Fields(f).AsString();
     scratch.AppendRecordFromTexts(texts);
     store.Next();
@@ -61,7 +117,6 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
   try {
     platform::WriteFileAtomic(scratchFile, copied);
   } catch (const platform::Error& e) {
-    // The scratch file is a copy nobody reads; the records still reach the data file.
     failures.push_back(e.Message());
     scratchWritten = false;
   }
@@ -72,14 +127,13 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
     failures.push_back(e.Message());
   }
   try {
-    // Reloading writes the store to the data file first when it holds changes.
+    // Reloading writes the store to its file first when it holds changes.
     if (scratchWritten)
       store.LoadFromFile(scratchFile);
     else
       store.LoadFromBytes(copied, scratchFile);
     store.SaveToFile(dataFile);
   } catch (const platform::Error&) {
-    // The user goes back to the records, or tries again: on the person they were on.
     store.Locate(kFieldName, {name});
     throw;
   }

@@ -17,11 +17,18 @@ bool IsEmptyRecord(const RecordStore& store, size_t row);
 // none does. The display is suspended throughout.
 void PurgeEmptyRecords(RecordStore& store);
 
-// Rewrites the data file: every record of store is copied field by field, as text, into scratch
-// (which takes its structure from the data file on disk, or from store when there is no data
-// file), scratch is written to "k.cds", store is
-// reloaded from it and written to the data file, and the current name is located again. Until the
-// reload nothing touches the data file, so an error before it leaves the file as it was.
+// Rewrites the data file: the records of store pass through the text form of every value (a
+// date-time loses its fraction of a second), as copying them field by field as text into scratch
+// would; scratch takes its structure from the data file on disk (its header and field
+// descriptors), or from store when there is no data file. The records are written to "k.cds" and
+// then to the data file, and the current name is located again. Until the data file is written
+// nothing touches it, so an error before leaves the file as it was.
+//
+// When scratch's structure is store's own, the trip is made on store's records in place and one
+// packet goes to both files; scratch then stays open with that structure and no records (nothing
+// reads it after the close, and a second copy of every record would double the memory of a
+// close). Otherwise the records are copied as text into scratch, which keeps them, and store is
+// reloaded from the copy, which writes store to its own file first when it holds changes.
 //
 // The data file being replaced is kept in the backup folder first. A scratch copy or a backup
 // that cannot be written does not stop the data file being written: their failures are

@@ -394,10 +394,25 @@ std::string ReadWholeFile(std::string_view path) {
   };
   errno = 0;
   if (!OpenForReading(file, onDisk)) fail(ReadStep::Open, errno);
-  errno = 0;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) fail(ReadStep::Read, errno);
-  return std::string(data.constData(), static_cast<size_t>(data.size()));
+  // Straight into the string that is returned, sized by the file: a data file of a million
+  // contacts is 200 MiB, and going through a QByteArray would copy it once more and hold it twice.
+  std::string bytes(static_cast<size_t>(std::max<qint64>(file.size(), 0)), '\0');
+  size_t have = 0;
+  for (;;) {
+    // Once the expected bytes are in, a small read tells the end from a file that grew (or one
+    // that has no size, like a pipe), without doubling a large buffer to find out.
+    char more[16 * 1024];
+    const bool full = have == bytes.size();
+    errno = 0;
+    const qint64 got = full ? file.read(more, sizeof more)
+                            : file.read(bytes.data() + have, static_cast<qint64>(bytes.size() - have));
+    if (got < 0 || file.error() != QFileDevice::NoError) fail(ReadStep::Read, errno);
+    if (got == 0) break;
+    if (full) bytes.append(more, static_cast<size_t>(got));
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  return bytes;
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <sstream>
 
 #include "contactschema.h"
@@ -604,4 +607,46 @@ TEST(RecordStore, EmptyDataSetKeepsTheFields) {
   EXPECT_TRUE(store.HasUnsavedChanges());
   AddContact(store, "c");
   EXPECT_EQ(Order(store), "c");
+}
+
+TEST(RecordStoreOrder, LoadingSortsByWholeKeysWhateverTheirFirstEightBytes) {
+  // Keys that share their first eight bytes, are shorter or longer than eight, carry zero bytes
+  // or high bytes, and repeat: the order is that of the whole keys as bytes, equal keys in the
+  // order of the file, whether the file comes sorted or not.
+  std::vector<std::string> keys = {"", "a", std::string("a\0", 2), std::string("a\0b", 3), "ab", "abcdefg", "abcdefgh",
+                                   "abcdefghi", "abcdefgha", "abcdefgh\xff", "abcdefg\xff", "\xd5\xc5\xc8\xfd",
+                                   "\xd5\xc5\xc8\xfd\xb7\xe1", "\xd5\xc5", "zzzzzzzzzzzz", "zzzzzzzzzzz"};
+  std::mt19937 rng(11);
+  std::vector<std::string> file;
+  for (int i = 0; i < 400; ++i) file.push_back(keys[rng() % keys.size()]);
+  RecordStore unordered;
+  unordered.CreateDataSet({MakeStringField("k", 30), MakeStringField("n", 10)});
+  for (size_t i = 0; i < file.size(); ++i) unordered.AppendRecordFromTexts({file[i], std::to_string(i)});
+  const std::string packet = unordered.SaveToBytes();
+
+  std::vector<size_t> expected(file.size());
+  std::iota(expected.begin(), expected.end(), size_t{0});
+  // Trailing zero bytes of a string do not reach the file.
+  auto stored = [&](size_t i) {
+    std::string k = file[i];
+    while (!k.empty() && k.back() == '\0') k.pop_back();
+    return k;
+  };
+  std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return stored(a) < stored(b); });
+
+  RecordStore store;
+  store.SetIndexFieldNames("k");
+  store.LoadFromBytes(packet, "unordered");
+  std::vector<size_t> got;
+  for (size_t r = 0; r < file.size(); ++r) got.push_back(std::stoul(store.TextAt(r, 1)));
+  EXPECT_EQ(got, expected);
+  // Loaded again from its own, ordered, file: the same order, and Locate finds every key.
+  RecordStore again;
+  again.SetIndexFieldNames("k");
+  again.LoadFromBytes(store.SaveToBytes(), "ordered");
+  EXPECT_EQ(again.SaveToBytes(), store.SaveToBytes());
+  for (size_t i = 0; i < file.size(); ++i) {
+    ASSERT_TRUE(again.Locate("k", {stored(i)})) << i;
+    EXPECT_EQ(again.FieldByName("k").AsString(), stored(i));
+  }
 }
