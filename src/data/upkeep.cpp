@@ -36,6 +36,20 @@ bool SameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) 
   return true;
 }
 
+// The field descriptors of a data file. They stand at its start: a data file of a million
+// contacts is read for its first few kilobytes, and in full only when the descriptors do not end
+// there (or the start does not read).
+std::vector<FieldDef> DataFileStructure(const std::string& dataFile) {
+  constexpr size_t kStart = 64 * 1024;
+  const std::string start = platform::ReadFileStart(dataFile, kStart);
+  if (start.size() < kStart) return DecodePacketFields(start, dataFile);
+  try {
+    return DecodePacketFields(start, dataFile);
+  } catch (const platform::Error&) {
+    return DecodePacketFields(platform::ReadWholeFile(dataFile), dataFile);
+  }
+}
+
 }  // namespace
 
 bool IsEmptyRecord(const RecordStore& store, size_t row) { return IsEmptyRecord(store, row, EmptinessFields(store)); }
@@ -60,8 +74,7 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
   // records are not needed. Without a data file (a first start, or it went away while the
   // program ran) the records are all in memory, and the store's own structure serves.
   scratch.Close();
-  scratch.CreateDataSet(platform::FileExists(dataFile) ? DecodePacketFields(platform::ReadWholeFile(dataFile), dataFile)
-                                                       : store.FieldDefs());
+  scratch.CreateDataSet(platform::FileExists(dataFile) ? DataFileStructure(dataFile) : store.FieldDefs());
 
   const std::string name = store.FieldByName(kFieldName).AsString();
   store.First();

@@ -374,7 +374,9 @@ FailureReason DescribeFailure(int systemError, QFileDevice::FileError fileError,
   return {ErrorCause::Other, systemText.empty() ? Gb(u8"未知错误") : std::string(systemText)};
 }
 
-std::string ReadWholeFile(std::string_view path) {
+std::string ReadWholeFile(std::string_view path) { return ReadFileStart(path, std::string::npos); }
+
+std::string ReadFileStart(std::string_view path, size_t maxBytes) {
   if (const auto fault = FaultAt(path, FaultOn::Read)) {
     // A damaged disk fails while reading; everything else already when opening.
     const ReadStep step =
@@ -396,9 +398,9 @@ std::string ReadWholeFile(std::string_view path) {
   if (!OpenForReading(file, onDisk)) fail(ReadStep::Open, errno);
   // Straight into the string that is returned, sized by the file: a data file of a million
   // contacts is 200 MiB, and going through a QByteArray would copy it once more and hold it twice.
-  std::string bytes(static_cast<size_t>(std::max<qint64>(file.size(), 0)), '\0');
+  std::string bytes(std::min(static_cast<size_t>(std::max<qint64>(file.size(), 0)), maxBytes), '\0');
   size_t have = 0;
-  for (;;) {
+  while (have < maxBytes) {
     // Once the expected bytes are in, a small read tells the end from a file that grew (or one
     // that has no size, like a pipe), without doubling a large buffer to find out.
     char more[16 * 1024];
@@ -408,8 +410,9 @@ std::string ReadWholeFile(std::string_view path) {
                             : file.read(bytes.data() + have, static_cast<qint64>(bytes.size() - have));
     if (got < 0 || file.error() != QFileDevice::NoError) fail(ReadStep::Read, errno);
     if (got == 0) break;
-    if (full) bytes.append(more, static_cast<size_t>(got));
-    have += static_cast<size_t>(got);
+    const size_t taken = std::min(static_cast<size_t>(got), maxBytes - have);
+    if (full) bytes.append(more, taken);
+    have += taken;
   }
   bytes.resize(have);
   return bytes;

@@ -25,6 +25,8 @@ bool CanWriteInto(std::string_view directory);
 
 // The whole file; throws Error naming the path and the reason when it cannot be read.
 std::string ReadWholeFile(std::string_view path);
+// Its first maxBytes bytes (fewer when the file is shorter), with the same errors.
+std::string ReadFileStart(std::string_view path, size_t maxBytes);
 
 // Writes through a temporary file in the same directory that replaces the target only once it
 // is complete and flushed, so a crash or a full disk never leaves a half-written file behind.

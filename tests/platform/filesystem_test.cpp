@@ -83,6 +83,22 @@ TEST(FileSystem, AtomicWriteReplacesWholeFile) {
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{Gb(u8"名单.txt")}) << "a temporary file was left behind";
 }
 
+TEST(FileSystem, ReadingTheStartOfAFileStopsAtItsEndOrTheLimit) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("start.bin");
+  // Longer than one read's spare buffer, so the limit is met inside a read as well as between.
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+  testsupport::WriteBytes(path, bytes);
+  for (const size_t limit : {size_t{0}, size_t{1}, size_t{16 * 1024}, size_t{65536}, bytes.size(), bytes.size() + 1,
+                             std::string::npos}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(ReadFileStart(path, limit), bytes.substr(0, std::min(limit, bytes.size())));
+  }
+  EXPECT_EQ(ReadWholeFile(path), bytes);
+  EXPECT_THROW(ReadFileStart(dir.File("missing.bin"), 10), Error);
+}
+
 TEST(FileSystem, WriteIntoMissingDirectoryFails) {
   testsupport::TempDir dir;
   const std::string inMissingDir = dir.File("missing/x.txt");
