@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -110,13 +111,17 @@ bool SameBytes(const std::string& a, const std::string& b) {
   QFile first(NativePath(a)), second(NativePath(b));
   if (first.size() != second.size()) return false;
   if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)) return false;
+  // This runs at every close that changed nothing: two buffers for the whole comparison, not two
+  // fresh allocations a megabyte. (Not mapped: a file cut short by another program while mapped
+  // would end the program with the records unwritten.)
   constexpr qint64 kChunk = qint64{1} << 20;
+  std::string xs(static_cast<size_t>(kChunk), '\0'), ys(static_cast<size_t>(kChunk), '\0');
   for (;;) {
-    const QByteArray x = first.read(kChunk);
-    const QByteArray y = second.read(kChunk);
+    const qint64 gotX = first.read(xs.data(), kChunk);
+    const qint64 gotY = second.read(ys.data(), kChunk);
     // A read that fails counts as different: one backup too many is harmless, one too few is not.
-    if (x != y || first.error() != QFileDevice::NoError || second.error() != QFileDevice::NoError) return false;
-    if (x.isEmpty()) return true;
+    if (gotX < 0 || gotX != gotY || std::memcmp(xs.data(), ys.data(), static_cast<size_t>(gotX)) != 0) return false;
+    if (gotX == 0) return true;
   }
 }
 
