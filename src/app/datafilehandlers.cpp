@@ -12,6 +12,7 @@
 #include "gbtext.h"
 #include "programfiles.h"
 #include "tform1.h"
+#include "viewbehaviour.h"
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
@@ -169,6 +170,7 @@ bool TForm1::WriteDataFileAtClose() {
   for (;;) {
     std::string failure;
     try {
+      const app::BusyCursor busy;
       std::vector<std::string> others = CompactDataFile();
       shutdownFailures_.insert(shutdownFailures_.end(), others.begin(), others.end());
       return true;

@@ -19,6 +19,7 @@
 #include "publicfunction.h"
 #include "tform1.h"
 #include "upkeep.h"
+#include "viewbehaviour.h"
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
@@ -88,12 +89,15 @@ void TForm1::BitBtn1Click() {
     throw platform::Error(protectedReason_ + "\r\n\r\n" +
                           Gb(u8"为了不覆盖这个文件, 保存没有写入它。关闭程序时可以把记录另存到您选择的文件。"));
   std::string notBackedUp;
-  try {
-    data::BackUpDataFile(programDir_);
-  } catch (const platform::Error& e) {
-    notBackedUp = e.Message();
+  {
+    app::BusyCursor busy;
+    try {
+      data::BackUpDataFile(programDir_);
+    } catch (const platform::Error& e) {
+      notBackedUp = e.Message();
+    }
+    ClientDataSet1.SaveToFile(ClientDataSet1.FileName());
   }
-  ClientDataSet1.SaveToFile(ClientDataSet1.FileName());
   SetPanel6Colour(ButtonFace());
   if (!notBackedUp.empty()) dialogs_.ShowError(Gb(u8"记录已经保存, 但旧的数据文件没有备份:") + "\r\n" + notBackedUp);
 }

@@ -16,6 +16,7 @@
 #include "publicfunction.h"
 #include "search.h"
 #include "tform1.h"
+#include "viewbehaviour.h"
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
@@ -101,8 +102,11 @@ void TForm1::RunSearch(bool refine) {
   const std::string checked = search::CheckedFieldChoice(ClientDataSet1, choice);
   if (checked != choice) ComboBox1->setCurrentText(ToQString(checked));
   ClientDataSet1.First();  // posts a pending change before the scan
-  const std::vector<search::Match> matches =
-      search::MatchingRecords(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
+  std::vector<search::Match> matches;
+  {
+    const app::BusyCursor busy;
+    matches = search::MatchingRecords(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
+  }
   std::vector<std::string> found;
   for (const search::Match& match : matches) found.push_back(match.name);
   if (refine && found.empty()) {

@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QSplitter>
 #include <QTest>
 
 #include "contactschema.h"
 #include "dbcontrols.h"
+#include "filesystem.h"
 #include "gbtext.h"
 #include "inifile.h"
 #include "listentries.h"
@@ -179,4 +181,15 @@ TEST_F(Interaction, APhoneNumberTypedIntoTheSearchBoxIsReadWhole) {
   // The first digit is still at the left edge while the cursor stands after the last one.
   EXPECT_EQ(box->cursorPosition(), 11);
   EXPECT_EQ(box->cursorPositionAt(QPoint(4, box->height() / 2)), 0);
+}
+
+TEST_F(Interaction, TheBusyCursorEndsWithTheWorkAlsoWhenItFails) {
+  TForm1& form = Open();
+  testsupport::TypeText(form.ComboBox2->lineEdit(), QStringLiteral("zs"));
+  QTest::keyClick(form.ComboBox2->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  platform::InjectFault(File(data::kDataFileName), platform::FaultOn::Write, platform::ErrorCause::DiskFull);
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);  // Save fails and says so
+  EXPECT_EQ(dialogs_.Texts("error").size(), 1U);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
