@@ -104,11 +104,26 @@ void BM_PurgeThousandEmptyRecords(benchmark::State& state) {
   empties.CreateDataSet(form.ClientDataSet1.FieldDefs());
   for (int i = 0; i < 1000; ++i) {
     empties.Append();
-    // Names spread the empty records over the whole record order.
-    empties.FieldByName(data::kFieldName).SetAsString(std::string(1, ' ') + bench::FixtureFor(100000).data.names[static_cast<size_t>(i) * 97 % 100000]);
+    // Empty as a purge judges it: a name of blanks only (and an introducer and an address, as
+    // Add fills them), so every one of them is removed.
+    empties.FieldByName(data::kFieldName).SetAsString(std::string(1 + static_cast<size_t>(i % 3), ' '));
+    empties.FieldByName(data::kFieldIntroducer).SetAsString(bench::FixtureFor(100000).data.names[static_cast<size_t>(i) * 97 % 100000]);
+    empties.FieldByName(data::kFieldAddress).SetAsString(Gb(u8"地址"));
     empties.Post();
   }
-  Timed(state, [&] { form.ClientDataSet1.InsertRecordsFrom(empties); }, [&] { form.PurgeEmptyRecords(); });
+  int before = 0;
+  int purged = 0;
+  for (auto _ : state) {
+    form.ClientDataSet1.InsertRecordsFrom(empties);
+    before = form.ClientDataSet1.RecordCount();
+    const auto t0 = Clock::now();
+    form.PurgeEmptyRecords();
+    state.SetIterationTime(Seconds(t0, Clock::now()));
+    purged = before - form.ClientDataSet1.RecordCount();
+    if (purged != 1000) state.SkipWithError("the purge did not remove the 1,000 empty records");
+  }
+  state.counters["purged"] = purged;
+  state.counters["records_after"] = form.ClientDataSet1.RecordCount();
 }
 
 void BM_CompactDataFile(benchmark::State& state) {
@@ -358,15 +373,26 @@ void BM_Refine(benchmark::State& state) {
 void BM_MergeTenThousandIntoTheStore(benchmark::State& state) {
   Program& p = ProgramFor(static_cast<int>(state.range(0)));
   TForm1& form = *p.form;
-  // Another installation's file: 10,000 contacts, half of them people the store has already.
+  // Another installation's file: 10,000 contacts, half of them people the store has already (the
+  // store's own first 5,000, same name and introducer), half new.
+  bench::Generated mixed;
+  const bench::Generated& own = bench::FixtureFor(static_cast<int>(state.range(0))).data;
+  const bench::Generated fresh = bench::Generate(10000);
+  for (size_t i = 0; i < 5000; ++i) {
+    mixed.rows.push_back(own.rows[i]);
+    mixed.rows.push_back(fresh.rows[i]);
+  }
   data::RecordStore other;
-  bench::FillStore(other, bench::Generate(10000));
+  bench::FillStore(other, mixed);
   const std::string updateFile = data::InProgramDirectory(p.dir, data::kUpdateDirName) + "/other.cds";
   other.SaveToFile(updateFile);
   other.SetFileName("");
   const std::string dataFile = data::InProgramDirectory(p.dir, data::kDataFileName);
+  const int stored = form.ClientDataSet1.RecordCount();
   Timed(state, [&] { form.ClientDataSet1.LoadFromFile(dataFile); }, [&] { form.BitBtn5Click(); });
+  // New people are added, known ones updated in place: the count says which the merge took.
   state.counters["records"] = form.ClientDataSet1.RecordCount();
+  state.counters["added"] = form.ClientDataSet1.RecordCount() - stored;
   platform::DeleteFile(updateFile);
   form.ClientDataSet1.LoadFromFile(dataFile);
 }
