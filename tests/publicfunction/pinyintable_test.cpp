@@ -71,7 +71,9 @@ std::string Toneless(const QString& reading) {
 
 struct Database {
   std::string version;
+  // Today's dictionaries (kMandarin, kXHC1983, kTGHZ2013); kHanyuPinyin only where they give nothing.
   std::map<char32_t, Readings> readings;
+  std::map<char32_t, Readings> fallback;
   std::vector<std::string> unreadable;  // readings Toneless cannot take
 };
 
@@ -100,10 +102,12 @@ Database Parse(const std::string& text) {
         if (syllable.empty())
           db.unreadable.push_back(reading.toStdString());
         else
-          db.readings[code].insert(syllable);
+          (field == "kHanyuPinyin" ? db.fallback : db.readings)[code].insert(syllable);
       }
     }
   }
+  for (auto& [code, syllables] : db.fallback)
+    if (db.readings[code].empty()) db.readings[code] = syllables;
   return db;
 }
 

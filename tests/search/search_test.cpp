@@ -142,9 +142,10 @@ TEST_F(PinyinSearch, MatchesBeginAndEndOnWholeCharacters) {
       {"nor in all fields", all, Gb(u8"湃"), {}},
       {"the middle bytes of 黄丽 are not 评", name, Gb(u8"评"), {}},
       // 祎 is B5 74: its second byte is no letter t, in any case.
-      {"t is not the second byte of 祎 (田 and 重 read tian and tong)", name, "t",
-       Names({u8"Tom李", u8"单田芳", u8"重阳"})},
+      // 重 reads zhong and chong today; the great dictionary's old tong is no reading to search by.
+      {"t is not the second byte of 祎 (田 reads tian, 重 no t)", name, "t", Names({u8"Tom李", u8"单田芳"})},
       {"T neither, in all fields", all, "T", Names({u8"Tom李"})},
+      {"王 is not searched by the great dictionary's old yu", name, "yz", {}},
       // 㐀 is 81 39 EE 39.
       {"9 is not inside a four-byte character", name, "9", {}},
       {"nor in all fields", all, "9", {}},

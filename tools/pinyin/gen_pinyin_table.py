@@ -9,8 +9,10 @@ PATH of the database defaults to the file of Debian's unicode-data package
 test publicfunction_tests (PinyinTable.*) checks the checked-in table against the same file.
 
 What a character reads as:
-  - every Mandarin reading of kMandarin, kHanyuPinyin, kXHC1983 and kTGHZ2013, tone marks
-    dropped, u with diaeresis written v (lü -> lv), ê written e;
+  - every Mandarin reading of kMandarin, kXHC1983 and kTGHZ2013 (today's dictionaries), tone
+    marks dropped, u with diaeresis written v (lü -> lv), ê written e; the readings of kHanyuPinyin
+    only for a character that none of those gives: the great dictionary also lists readings nobody
+    uses today (王 yù, 重 tóng, 仇 jū), and a name searched by them would find people it should not;
   - a character of the first level of GB2312 keeps the initial the old range table gives it:
     when none of its readings starts with that letter, the letter alone is added as a reading.
 
@@ -32,6 +34,7 @@ import sys
 import unicodedata
 
 FIELDS = ("kMandarin", "kHanyuPinyin", "kXHC1983", "kTGHZ2013")
+FALLBACK_FIELD = "kHanyuPinyin"  # read only where the others give nothing
 DEFAULT_PATHS = ("/usr/share/unicode/Unihan_Readings.txt", "/usr/share/unicode/Unihan_Readings.txt.bz2")
 BLOCK_GAP = 8  # a run of at most this many codes without readings stays inside a block
 
@@ -69,6 +72,7 @@ def read_unihan(path):
     opener = bz2.open if path.endswith(".bz2") else open
     version = None
     readings = collections.defaultdict(set)
+    fallback = collections.defaultdict(set)
     with opener(path, "rt", encoding="utf-8") as f:
         for line in f:
             if line.startswith("# Unicode version:"):
@@ -81,9 +85,13 @@ def read_unihan(path):
             # kMandarin: readings separated by spaces; the others: "location:reading,reading" entries.
             for entry in value.split():
                 for reading in (entry.split(":", 1)[1] if field != "kMandarin" else entry).split(","):
-                    readings[int(code[2:], 16)].add(toneless(reading))
+                    target = fallback if field == FALLBACK_FIELD else readings
+                    target[int(code[2:], 16)].add(toneless(reading))
     if version is None:
         raise ValueError("%s names no Unicode version" % path)
+    for code_point, syllables in fallback.items():
+        if not readings.get(code_point):
+            readings[code_point] = set(syllables)
     return version, readings
 
 
