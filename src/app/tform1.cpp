@@ -41,6 +41,7 @@
 #include "publicfunction.h"
 #include "startup.h"
 #include "tform2.h"
+#include "toolspage.h"
 #include "viewbehaviour.h"
 #include "worklistbox.h"
 
@@ -130,6 +131,9 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
 
   BuildDatabasePage();
   BuildSettingsPage();
+  ToolsPage1 = Named(new tools::ToolsPage(data::InProgramDirectory(programDir_, data::kOptionsFileName), dialogs_),
+                     "ToolsPage1");
+  PageControl1->addTab(ToolsPage1, QStr(u8"工具"));
   PageControl1->setCurrentWidget(TabSheet1);
   WireHandlers();
 
@@ -774,6 +778,7 @@ void TForm1::OpenGate() {
   ListBox4->show();
   gateOpen_ = true;
   PageControl1->setCurrentWidget(TabSheet2);
+  ToolsPage1->GateOpened(ClientDataSet1);
 }
 
 void TForm1::RunGateAtStartup() {

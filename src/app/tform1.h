@@ -34,6 +34,9 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class TForm2;
+namespace tools {
+class ToolsPage;
+}
 
 namespace app {
 class DataSource;
@@ -66,6 +69,7 @@ class TForm1 : public QWidget {
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet2 = nullptr;  // "数据库"
   QWidget* TabSheet1 = nullptr;  // "设置"
+  tools::ToolsPage* ToolsPage1 = nullptr;  // "工具"
 
   // ---- database page
   QSplitter* Splitter1 = nullptr;  // the grid's border, which the user can drag
