@@ -58,7 +58,15 @@ void ToolsPage::GateOpened(data::RecordStore& store) {
   if (due.empty()) return;
   if (!reminder_) reminder_ = new BirthdayReminder(store, dialogs_, this);
   reminder_->SetReminders(std::move(due));
-  reminder_->show();
+  // At start-up the gate opens while the main window is being shown: shown at once, the reminder
+  // would end up beneath it. Once the main window is up, it goes on top of it.
+  QMetaObject::invokeMethod(
+      reminder_,
+      [reminder = reminder_] {
+        reminder->show();
+        reminder->raise();
+      },
+      Qt::QueuedConnection);
 }
 
 void ToolsPage::SaveDays(int days) {
