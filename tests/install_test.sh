@@ -100,19 +100,8 @@ home=$work/home
 mkdir -p "$home"
 per_user=$home/.local/share/rivavaru
 
-# Ready once the program catches SIGTERM: its handler goes in after the data file has been read,
-# past every start-up message (one would hold the start on the offscreen platform).
-wait_ready() {
-  local pid=$1
-  for _ in $(seq 1 1500); do
-    local caught
-    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    if [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )); then return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
-}
+# wait_ready PID [TRIES]: the program is up once it catches SIGTERM.
+source "$(dirname "$0")/lib/program.sh"
 
 start_installed() {
   env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" QT_QPA_PLATFORM=offscreen \
@@ -121,7 +110,7 @@ start_installed() {
 }
 
 start_installed
-if ! wait_ready "$program_pid"; then
+if ! wait_ready "$program_pid" 1500; then
   fail "the installed program did not come up"
   cat "$work/program.log"
 else
@@ -146,7 +135,7 @@ fi
 
 # The second start finds its folder as it left it.
 start_installed
-if ! wait_ready "$program_pid"; then
+if ! wait_ready "$program_pid" 1500; then
   fail "the installed program did not come up a second time"
   cat "$work/program.log"
 else

@@ -31,18 +31,8 @@ done
 "$bin/rivavaru-data" sample "$contacts" "$pristine/telvo_data.cds"
 "$bin/rivavaru-data" dump "$pristine/telvo_data.cds" > "$work/old.jsonl"
 
-# Ready once the program catches SIGTERM: its handler goes in after the data file has been read.
-wait_ready() {
-  local pid=$1
-  for _ in $(seq 1 600); do
-    local caught
-    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    if [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )); then return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
-}
+# wait_ready PID [TRIES]: the program is up once it catches SIGTERM.
+source "$(dirname "$0")/lib/program.sh"
 
 now_ms() { date +%s%3N; }
 
