@@ -47,23 +47,13 @@ bool TForm1::OfferBackup(const std::string& problem) {
   const std::string question = problem + "\r\n\r\n" + Gb(u8"是否打开最新的备份 \"") + *backup + "\" (" +
                                ModifiedTime(*backup) + Gb(u8")?") + "\r\n" + Gb(u8"选择 \"否\" 将以空数据库启动。");
   if (!dialogs_.AskYesNo(question, Gb(u8"提示!"))) return false;
-  try {
-    ClientDataSet1.LoadFromFile(*backup);
-    return true;
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-    return false;
-  }
+  return Guard([&] { ClientDataSet1.LoadFromFile(*backup); });
 }
 
 void TForm1::WriteRescuedRecords(const std::string& path) {
   // The data file has been moved aside: the rescued records take its place at once, so a crash
   // before the close does not leave the next start without them.
-  try {
-    ClientDataSet1.SaveToFile(path);
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-  }
+  Guard([&] { ClientDataSet1.SaveToFile(path); });
 }
 
 void TForm1::LoadDataFile() {
@@ -105,14 +95,9 @@ void TForm1::LoadDataFile() {
         const std::string question =
             Gb(u8"数据文件不完整 (可能是复制中断或磁盘已满): ") + path + "\r\n" + keptAs + "\r\n\r\n" +
             Gb(u8"文件中断之前的 ") + std::to_string(read.recoverableRecords) + Gb(u8" 条完整记录可以恢复。是否恢复这些记录?");
-        if (dialogs_.AskYesNo(question, Gb(u8"提示!"))) {
-          try {
-            data::RecoverCutShort(ClientDataSet1, aside);
-            WriteRescuedRecords(path);
-            break;
-          } catch (const std::exception& e) {
-            dialogs_.ShowError(e.what());
-          }
+        if (dialogs_.AskYesNo(question, Gb(u8"提示!")) && Guard([&] { data::RecoverCutShort(ClientDataSet1, aside); })) {
+          WriteRescuedRecords(path);
+          break;
         }
       }
       if (OfferBackup(cannotRead + "\r\n" + keptAs)) {
@@ -133,13 +118,7 @@ bool TForm1::SaveRecordsElsewhere() {
   const auto chosen = dialogs_.SaveFileName({home, data::kDataFileName, "cds"});
   if (!chosen) return false;
   if (platform::FileExists(*chosen) && !dialogs_.AskYesNo(Gb(u8"文件已经存在,是否覆盖?"), Gb(u8"提示!"))) return false;
-  try {
-    ClientDataSet1.SaveToFile(*chosen);
-    return true;
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-    return false;
-  }
+  return Guard([&] { ClientDataSet1.SaveToFile(*chosen); });
 }
 
 bool TForm1::WriteDataFileAtClose() {
@@ -171,8 +150,7 @@ bool TForm1::WriteDataFileAtClose() {
     std::string failure;
     try {
       const app::BusyCursor busy;
-      std::vector<std::string> others = CompactDataFile();
-      shutdownFailures_.insert(shutdownFailures_.end(), others.begin(), others.end());
+      for (const std::string& other : CompactDataFile()) AddShutdownFailure(other);
       return true;
     } catch (const std::exception& e) {
       failure = e.what();

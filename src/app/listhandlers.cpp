@@ -173,29 +173,20 @@ void TForm1::RestoreLibraryMark() {
   ListBox1->setCurrentRow(static_cast<int>(*exact));
 }
 
-std::vector<std::string> TForm1::SaveWorkingListAtShutdown() {
+void TForm1::SaveWorkingListAtShutdown() {
   // Every step is tried whatever became of the others, the working list's own file first: a copy
   // nobody reads, or a history that cannot be written, must not cost the names just added.
-  std::vector<std::string> failures;
-  const auto step = [&failures](auto&& write) {
-    try {
-      write();
-    } catch (const std::exception& e) {
-      if (std::find(failures.begin(), failures.end(), e.what()) == failures.end()) failures.push_back(e.what());
-    }
-  };
   if (!IsBlank(WorkingListFile)) {
-    step([&] { SaveWorkingListIfChanged(); });
-    step([&] { options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile); });
-    step([&] {
+    ShutdownStep([&] { SaveWorkingListIfChanged(); });
+    ShutdownStep([&] { options_->WriteString(data::kOptionsSection, data::kListNameKey, WorkingListFile); });
+    ShutdownStep([&] {
       options_->WriteString(data::kOptionsSection, data::kCurrentNameKey, publicfunction::ToGb(DBEdit1->text()));
     });
   }
-  step([&] {
+  ShutdownStep([&] {
     lists::WriteListFile(data::InProgramDirectory(programDir_, data::kCurrentListCopyFileName), WorkingList());
   });
-  step([&] { SaveSearchHistory(); });
-  return failures;
+  ShutdownStep([&] { SaveSearchHistory(); });
 }
 
 void TForm1::ListBox1Click() {

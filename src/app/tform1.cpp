@@ -141,14 +141,7 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
     move(screen->availableGeometry().center() - rect().center());
 
   Form2 = new TForm2(this);
-  Form2->Generate = [this] {
-    bool written = false;
-    Guard([&] {
-      GeneratePrintSheet();
-      written = true;
-    });
-    return written;
-  };
+  Form2->Generate = [this] { return Guard([this] { GeneratePrintSheet(); }); };
   // Nothing of the folder is read before the lock is held, and nothing at all when another
   // program holds it.
   if (!TakeProgramLock()) {
@@ -744,20 +737,21 @@ void TForm1::FormClose() {
 }
 
 void TForm1::FormDestroy() {
-  std::vector<std::string> failures = std::move(shutdownFailures_);
-  shutdownFailures_.clear();
-  for (std::string& failure : SaveWorkingListAtShutdown()) failures.push_back(std::move(failure));
-  try {
-    SaveGridWidth();
-  } catch (const std::exception& e) {
-    if (std::find(failures.begin(), failures.end(), e.what()) == failures.end()) failures.push_back(e.what());
-  }
+  SaveWorkingListAtShutdown();
+  ShutdownStep([this] { SaveGridWidth(); });
   passwordLines_.clear();
   nameLookup_.clear();
+  const std::vector<std::string> failures = std::move(shutdownFailures_);
+  shutdownFailures_.clear();
   if (failures.empty()) return;
   std::string message = Gb(u8"关闭时以下文件没有写入:") + "\r\n";
   for (const std::string& failure : failures) message += "\r\n" + failure;
   dialogs_.ShowError(message);
+}
+
+void TForm1::AddShutdownFailure(const std::string& failure) {
+  if (std::find(shutdownFailures_.begin(), shutdownFailures_.end(), failure) == shutdownFailures_.end())
+    shutdownFailures_.push_back(failure);
 }
 
 // ---- password gate --------------------------------------------------------------------------

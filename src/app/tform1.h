@@ -232,8 +232,8 @@ class TForm1 : public QWidget {
   void RefreshListLibrary();
   void RestoreWorkingList();   // start-up, before the search history
   void RestoreLibraryMark();   // start-up, after the search history
-  // The shutdown's list steps, each tried whatever became of the others; the failures.
-  std::vector<std::string> SaveWorkingListAtShutdown();
+  // The shutdown's list steps, each tried whatever became of the others.
+  void SaveWorkingListAtShutdown();
   void ListBox1Click();
   void ListBox1Enter();
   void ListBox1KeyUp(int key);
@@ -333,9 +333,10 @@ class TForm1 : public QWidget {
   void BitBtn16Click();
 
   // Runs a handler the way the old program's default error handler did: an error stops the
-  // handler, its message is shown, and what the handler did before stays done.
+  // handler, its message is shown, and what the handler did before stays done. True when the
+  // handler ran to its end.
   template <class F>
-  void Guard(F&& handler);
+  bool Guard(F&& handler);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -419,15 +420,31 @@ class TForm1 : public QWidget {
   // then never writes over it. The reason is the one start-up gave.
   bool dataFileProtected_ = false;
   std::string protectedReason_;
-  // Failures of the close that the shutdown reports together at its end.
+  // Failures of the close that the shutdown reports together at its end, each once.
   std::vector<std::string> shutdownFailures_;
+  void AddShutdownFailure(const std::string& failure);
+  // A step of the shutdown: tried whatever became of the steps before it, its failure kept for
+  // the one message at the end.
+  template <class F>
+  void ShutdownStep(F&& write);
 };
 
 template <class F>
-void TForm1::Guard(F&& handler) {
+bool TForm1::Guard(F&& handler) {
   try {
     handler();
+    return true;
   } catch (const std::exception& e) {
     ShowError(e.what());
+    return false;
+  }
+}
+
+template <class F>
+void TForm1::ShutdownStep(F&& write) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    AddShutdownFailure(e.what());
   }
 }

@@ -2,6 +2,7 @@
 
 #include "contactschema.h"
 #include "publicfunction.h"
+#include "textrules.h"
 
 namespace print {
 
@@ -39,25 +40,6 @@ std::string TextOf(const data::RecordStore& store, size_t row, const std::string
   return index ? store.TextAt(row, *index) : std::string();
 }
 
-// Upper-cases the ASCII letters that are characters of their own. The text is walked character by
-// character (a byte from 0x81 to 0xFE opens a two-byte character, or a four-byte one when a digit
-// follows it), so the second byte of a Chinese character that happens to be a letter stays: 體 is
-// F3 77, and a byte-wise change would print it as F3 57, 骔.
-std::string UpperCaseLetters(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size();) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (b >= 0x81 && b <= 0xFE) {
-      const bool fourByte = i + 1 < out.size() && out[i + 1] >= '0' && out[i + 1] <= '9';
-      i += fourByte ? 4 : 2;
-      continue;
-    }
-    if (b >= 'a' && b <= 'z') out[i] = static_cast<char>(b - 'a' + 'A');
-    ++i;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string PrintLine(const data::RecordStore& store, size_t row, const std::vector<bool>& ticked) {
@@ -71,7 +53,7 @@ std::string PrintLine(const data::RecordStore& store, size_t row, const std::vec
         line += value + " ";
         break;
       case Segment::UpperCase:
-        line += UpperCaseLetters(value) + " ";
+        line += publicfunction::UpperCaseStandAloneAscii(value) + " ";
         break;
       case Segment::Labelled:
         // The label only before a value with something visible in it (the ASCII colon, always).
