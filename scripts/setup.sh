@@ -8,7 +8,8 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
           fonts-wqy-microhei qt6-translations-l10n xvfb xauth
           unicode-data libbz2-dev   # the Han database the pinyin table is checked against
-          desktop-file-utils appstream dpkg-dev)  # install test: validators, the .deb's dependencies
+          desktop-file-utils appstream dpkg-dev   # install test: validators, the .deb's dependencies
+          libxlsxwriter-dev python3-openpyxl)     # Excel export, and a reader that checks it in the tests
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
