@@ -172,6 +172,15 @@ void GiveContactIndex(RecordStore& store) {
   if (!store.Active()) store.SetIndexFieldNames(kFieldName);
 }
 
+// Why a data file could not be read at all.
+DataFileRead WhyNotRead(const Error& e) {
+  switch (e.Cause()) {
+    case ErrorCause::NotFound: return {DataFileState::Missing, e.Message()};
+    case ErrorCause::PermissionDenied: return {DataFileState::NotPermitted, Gb(u8"没有读取权限")};
+    default: return {DataFileState::DiskError, e.Message()};
+  }
+}
+
 // Why bytes the store refused (with loadError) could not be loaded.
 DataFileRead WhyNotLoaded(const std::string& bytes, const std::string& path, const Error& loadError) {
   PacketPrefix prefix;
@@ -256,20 +265,31 @@ DataFileRead ReadDataFile(RecordStore& store, const std::string& path) {
     return {DataFileState::DiskError, e.Message()};
   }
 
+  // The file is parsed as it is read; only a file that is no whole packet is read again, whole,
+  // to tell why.
+  std::optional<Packet> packet;
+  try {
+    packet = TryDecodePacketFile(path);
+  } catch (const Error& e) {
+    return WhyNotRead(e);
+  }
+  if (packet) {
+    try {
+      store.LoadPacket(std::move(*packet));
+      return {DataFileState::Loaded, std::string()};
+    } catch (const Error&) {
+      // Told below, from the whole bytes, like any other file that would not load.
+    }
+  }
   std::string bytes;
   try {
     bytes = platform::ReadWholeFile(path);
   } catch (const Error& e) {
-    switch (e.Cause()) {
-      case ErrorCause::NotFound: return {DataFileState::Missing, e.Message()};
-      case ErrorCause::PermissionDenied: return {DataFileState::NotPermitted, Gb(u8"没有读取权限")};
-      default: return {DataFileState::DiskError, e.Message()};
-    }
+    return WhyNotRead(e);
   }
   try {
     store.LoadFromBytes(bytes, path);
   } catch (const Error& e) {
-    // Only a file that failed is read a second time, to tell why.
     return WhyNotLoaded(bytes, path, e);
   }
   return {DataFileState::Loaded, std::string()};

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include <QString>
 
 #include "error.h"
+#include "filesystem.h"
 #include "gbtext.h"
 
 namespace data {
@@ -16,6 +18,8 @@ using publicfunction::Gb;
 namespace {
 
 constexpr uint32_t kSignature = 0xBDE01996u;
+// No limit on the size of a piece: the packet is built whole.
+constexpr size_t kWhole = std::numeric_limits<size_t>::max();
 constexpr uint32_t kHeaderLength = 24;
 constexpr uint32_t kFlagMetadata = 1;
 constexpr uint32_t kFlagDataOffset = 2;
@@ -69,10 +73,15 @@ std::string FromUtf8(const char* utf8) { return publicfunction::ToGb(QString::fr
 // packet was cut short there. Never leaves this file.
 struct RanOut {};
 
+// Raised by a cursor over a piece of a file that is read as it is parsed, when the piece ends
+// where more of the file is still to come. Never leaves this file.
+struct NeedMore {};
+
 // Sequential reader over the packet that refuses to step past its end.
 class Cursor {
  public:
-  Cursor(std::string_view bytes, const std::string& sourceName) : bytes_(bytes), source_(sourceName) {}
+  Cursor(std::string_view bytes, const std::string& sourceName, bool moreToCome = false)
+      : bytes_(bytes), source_(sourceName), moreToCome_(moreToCome) {}
 
   // From here on, running out of bytes ends the reading (RanOut) instead of refusing the packet.
   void StopAtEnd() { stopAtEnd_ = true; }
@@ -85,6 +94,7 @@ class Cursor {
   size_t Remaining() const { return bytes_.size() - pos_; }
   void Seek(size_t pos, const char* what) {
     if (pos > bytes_.size()) {
+      if (moreToCome_) throw NeedMore{};
       if (stopAtEnd_) throw RanOut{};
       Fail(FromUtf8(what) + Gb(u8" 超出文件末尾"));
     }
@@ -92,6 +102,7 @@ class Cursor {
   }
   void Need(uint64_t n, const char* what) const {
     if (n > Remaining()) {
+      if (moreToCome_) throw NeedMore{};
       if (stopAtEnd_) throw RanOut{};
       Fail(Gb(u8"文件在") + FromUtf8(what) + Gb(u8"处被截断"));
     }
@@ -117,6 +128,7 @@ class Cursor {
   const std::string& source_;
   size_t pos_ = 0;
   bool stopAtEnd_ = false;
+  bool moreToCome_ = false;
 };
 
 // One named value (a field property or a packet parameter). Returns the value bytes without
@@ -370,55 +382,79 @@ bool ReadRow(Cursor& in, const std::vector<FieldDef>& fields, size_t flagBytes, 
   return (status & kStatusNotARecord) == 0;
 }
 
+// What comes before the rows: the header's counts and the fields, as stored.
+struct Head {
+  std::vector<FieldDef> fields;
+  uint16_t fieldCount = 0;
+  uint32_t rowCount = 0;
+  uint32_t flags = 0;
+  uint16_t dataOffset = 0;
+};
+
+// Header and field descriptors, which must be whole.
+Head ReadHead(Cursor& in, std::string_view bytes) {
+  if (bytes.size() < 4 || GetU32(bytes.data()) != kSignature) in.Fail(Gb(u8"不是数据包文件 (签名不符)"));
+  in.Seek(4, "");
+  in.U16("版本");
+  in.U16("版本");
+  Head head;
+  const uint32_t headerLength = in.U32("文件头");
+  head.fieldCount = in.U16("文件头");
+  head.rowCount = in.U32("文件头");
+  head.flags = in.U32("文件头");
+  head.dataOffset = in.U16("文件头");
+  if (headerLength < kHeaderLength) in.Fail(Gb(u8"文件头长度无效"));
+  in.Seek(headerLength, "字段描述");
+  head.fields.reserve(head.fieldCount <= in.Remaining() ? head.fieldCount : 0);
+  for (uint16_t i = 0; i < head.fieldCount; ++i) {
+    const size_t start = in.Pos();
+    FieldDef f = ReadField(in, i);
+    f.descriptor = std::string(bytes.substr(start, in.Pos() - start));
+    head.fields.push_back(std::move(f));
+  }
+  return head;
+}
+
+// The parameters after the descriptors, then on to where the rows start.
+void SkipToRows(Cursor& in, const Head& head) {
+  const uint16_t parameterCount = in.U16("参数个数");
+  for (uint16_t i = 0; i < parameterCount; ++i) ReadNamedValue(in);
+  if (head.flags & kFlagDataOffset) in.Seek(head.dataOffset, "数据");
+}
+
+// Every row takes at least its status byte and null flags.
+size_t FlagBytes(const Head& head) { return (head.fieldCount + 3u) / 4u; }
+uint64_t MinimumRow(const Head& head) { return 1 + FlagBytes(head); }
+
 // The one reader behind DecodePacket and DecodePacketPrefix. Header and field descriptors must
 // be whole either way; wholeOnly refuses a packet whose bytes end early, otherwise reading stops
 // there and keeps the rows read completely.
 PacketPrefix Decode(std::string_view bytes, const std::string& sourceName, bool wholeOnly, bool fieldsOnly = false) {
   Cursor in(bytes, sourceName);
-  if (bytes.size() < 4 || GetU32(bytes.data()) != kSignature) in.Fail(Gb(u8"不是数据包文件 (签名不符)"));
-  in.Seek(4, "");
-  in.U16("版本");
-  in.U16("版本");
-  const uint32_t headerLength = in.U32("文件头");
-  const uint16_t fieldCount = in.U16("文件头");
-  const uint32_t rowCount = in.U32("文件头");
-  const uint32_t flags = in.U32("文件头");
-  const uint16_t dataOffset = in.U16("文件头");
-  if (headerLength < kHeaderLength) in.Fail(Gb(u8"文件头长度无效"));
-  in.Seek(headerLength, "字段描述");
-
+  Head head = ReadHead(in, bytes);
   PacketPrefix result;
   Packet& packet = result.packet;
-  packet.fields.reserve(fieldCount <= in.Remaining() ? fieldCount : 0);
-  for (uint16_t i = 0; i < fieldCount; ++i) {
-    const size_t start = in.Pos();
-    FieldDef f = ReadField(in, i);
-    f.descriptor = std::string(bytes.substr(start, in.Pos() - start));
-    packet.fields.push_back(std::move(f));
-  }
+  packet.fields = std::move(head.fields);
 
   if (fieldsOnly) return result;
   // The structure is known; what the bytes end before from here on is content that was cut off.
   if (!wholeOnly) in.StopAtEnd();
   try {
-    const uint16_t parameterCount = in.U16("参数个数");
-    for (uint16_t i = 0; i < parameterCount; ++i) ReadNamedValue(in);
-    if (flags & kFlagDataOffset) in.Seek(dataOffset, "数据");
+    SkipToRows(in, head);
 
-    // Every row takes at least its status byte and null flags, so a row count larger than the
-    // remaining bytes allow is refused before anything is allocated for it (and a prefix reader
-    // reserves only what the bytes can hold).
-    const size_t flagBytes = (fieldCount + 3u) / 4u;
-    const uint64_t minimumRow = 1 + flagBytes;
-    if (static_cast<uint64_t>(rowCount) * minimumRow > in.Remaining()) {
-      if (wholeOnly) in.Fail(Gb(u8"记录数 ") + std::to_string(rowCount) + Gb(u8" 超出文件长度"));
+    // A row count larger than the remaining bytes allow is refused before anything is allocated
+    // for it (and a prefix reader reserves only what the bytes can hold).
+    const size_t flagBytes = FlagBytes(head);
+    const uint64_t minimumRow = MinimumRow(head);
+    if (static_cast<uint64_t>(head.rowCount) * minimumRow > in.Remaining()) {
+      if (wholeOnly) in.Fail(Gb(u8"记录数 ") + std::to_string(head.rowCount) + Gb(u8" 超出文件长度"));
       packet.rows.reserve(static_cast<size_t>(in.Remaining() / minimumRow));
     } else {
-      packet.rows.reserve(rowCount);
+      packet.rows.reserve(head.rowCount);
     }
 
-    Row::Builder builder(fieldCount);
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    Row::Builder builder(head.fieldCount);
+    for (uint32_t r = 0; r < head.rowCount; ++r) {
       const bool isRecord = ReadRow(in, packet.fields, flagBytes, builder);
       std::string row = builder.Take();
       if (isRecord) packet.rows.push_back(std::move(row));
@@ -429,7 +465,98 @@ PacketPrefix Decode(std::string_view bytes, const std::string& sourceName, bool 
   return result;
 }
 
+// A file read in pieces into one buffer: what is parsed is dropped from its front before more is
+// read behind it, so the buffer stays the size of a piece (or of the longest row).
+class PieceBuffer {
+ public:
+  explicit PieceBuffer(platform::FileReader& file) : file_(file) {}
+
+  // Drops the bytes before keepFrom and reads on until the buffer is full or the file ends; a
+  // buffer that the kept bytes fill already grows first.
+  void ReadOn(size_t keepFrom) {
+    std::memmove(buffer_.data(), buffer_.data() + keepFrom, have_ - keepFrom);
+    have_ -= keepFrom;
+    if (have_ == buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, kPiece));
+    bool gotAny = false;
+    while (have_ < buffer_.size()) {
+      const size_t got = file_.Read(buffer_.data() + have_, buffer_.size() - have_);
+      if (got == 0) break;
+      have_ += got;
+      gotAny = true;
+    }
+    if (!gotAny) atEnd_ = true;
+  }
+  std::string_view Bytes() const { return std::string_view(buffer_.data(), have_); }
+  bool AtEnd() const { return atEnd_; }
+
+ private:
+  static constexpr size_t kPiece = size_t{4} << 20;
+  platform::FileReader& file_;
+  std::string buffer_;
+  size_t have_ = 0;
+  bool atEnd_ = false;
+};
+
 }  // namespace
+
+std::optional<Packet> TryDecodePacketFile(const std::string& path) {
+  platform::FileReader file(path);
+  PieceBuffer piece(file);
+  piece.ReadOn(0);
+  // Until the rows start, nothing is dropped: a large head only makes the buffer grow.
+  Head head;
+  size_t rowsStart = 0;
+  for (;;) {
+    try {
+      Cursor in(piece.Bytes(), path, !piece.AtEnd());
+      head = ReadHead(in, piece.Bytes());
+      SkipToRows(in, head);
+      rowsStart = in.Pos();
+      break;
+    } catch (const NeedMore&) {
+      piece.ReadOn(0);
+    } catch (const platform::Error&) {
+      return std::nullopt;
+    }
+  }
+
+  Packet packet;
+  packet.fields = std::move(head.fields);
+  const size_t flagBytes = FlagBytes(head);
+  const uint64_t remaining = file.Size() > rowsStart ? file.Size() - rowsStart : 0;
+  if (static_cast<uint64_t>(head.rowCount) * MinimumRow(head) > remaining) return std::nullopt;
+  packet.rows.reserve(head.rowCount);
+
+  Row::Builder builder(head.fieldCount);
+  std::optional<Cursor> in;
+  in.emplace(piece.Bytes(), path, !piece.AtEnd());
+  in->Seek(rowsStart, "");
+  for (uint32_t r = 0; r < head.rowCount;) {
+    const size_t rowStart = in->Pos();
+    bool isRecord = false;
+    try {
+      isRecord = ReadRow(*in, packet.fields, flagBytes, builder);
+    } catch (const NeedMore&) {
+      // The row runs past the piece: it is read again from its start once more is in.
+      builder.Take();
+      piece.ReadOn(rowStart);
+      in.emplace(piece.Bytes(), path, !piece.AtEnd());
+      continue;
+    } catch (const platform::Error&) {
+      return std::nullopt;
+    }
+    std::string row = builder.Take();
+    if (isRecord) packet.rows.push_back(std::move(row));
+    ++r;
+  }
+  return packet;
+}
+
+Packet DecodePacketFile(const std::string& path) {
+  if (std::optional<Packet> packet = TryDecodePacketFile(path)) return std::move(*packet);
+  // What is wrong with the file is told by the reader of whole packets, in its words.
+  return DecodePacket(platform::ReadWholeFile(path), path);
+}
 
 Packet DecodePacket(std::string_view bytes, const std::string& sourceName) {
   return Decode(bytes, sourceName, true).packet;
@@ -445,7 +572,12 @@ std::vector<FieldDef> DecodePacketFields(std::string_view bytes, const std::stri
 
 // --- Writing ---
 
-std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
+namespace {
+
+// Encodes the packet into one buffer that is handed to `deliver` whenever the next row would not fit
+// in pieceBytes (and at the end); with no limit the buffer is the whole packet and is returned.
+std::string Encode(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows, size_t pieceBytes,
+                   const std::function<void(std::string_view)>& deliver) {
   std::string out;
   PutU32(out, kSignature);
   PutU16(out, 1);
@@ -480,6 +612,9 @@ std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<
   for (const FieldDef& f : fields) widths += f.valueWidth;
   size_t total = out.size();
   for (const std::string& row : rows) total += 1 + flagBytes + widths + (row.size() - tableBytes);
+  // In pieces the buffer holds the head and then as many rows as fit; it grows only for a row
+  // longer than a piece.
+  if (pieceBytes < total) total = std::max(pieceBytes, out.size());
   // What the loop needs of each field, side by side, rather than spread over the descriptors.
   struct Layout {
     uint32_t width;      // length prefix or fixed width
@@ -493,6 +628,15 @@ std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<
   out.resize(total);
   char* p = out.data();
   for (const std::string& row : rows) {
+    if (pieceBytes != kWhole) {
+      const size_t most = 1 + flagBytes + widths + (row.size() - tableBytes);
+      if (at + most > out.size()) {
+        deliver(std::string_view(p, at));
+        at = 0;
+        if (most > out.size()) out.resize(most);
+        p = out.data();
+      }
+    }
     p[at++] = 0;  // status: an unchanged row
     char* flags = p + at;
     std::memset(flags, 0, flagBytes);
@@ -529,7 +673,20 @@ std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<
     }
   }
   out.resize(at);
-  return out;
+  if (pieceBytes == kWhole) return out;
+  deliver(out);
+  return std::string();
+}
+
+}  // namespace
+
+std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
+  return Encode(fields, rows, kWhole, nullptr);
+}
+
+void EncodePacketInPieces(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows,
+                          const std::function<void(std::string_view)>& deliver) {
+  Encode(fields, rows, size_t{4} << 20, deliver);
 }
 
 }  // namespace data

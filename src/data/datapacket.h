@@ -7,6 +7,7 @@
 // contact store of 100,000 records then costs little more than its file.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,7 +109,19 @@ PacketPrefix DecodePacketPrefix(std::string_view bytes, const std::string& sourc
 // A damaged header or descriptor is refused with platform::Error as by DecodePacket.
 std::vector<FieldDef> DecodePacketFields(std::string_view bytes, const std::string& sourceName);
 
+// Reads the packet in a file, parsing it as it is read, so that the file's bytes are never held
+// whole beside its records. Errors of reading the file throw platform::Error as
+// platform::ReadWholeFile does; bytes that are not a whole packet give nothing (DecodePacket on
+// the whole file then tells what is wrong with them).
+std::optional<Packet> TryDecodePacketFile(const std::string& path);
+// The same, and a file that is not a whole packet is refused as DecodePacket refuses it.
+Packet DecodePacketFile(const std::string& path);
+
 // Writes a packet: header, the fields' descriptors, no parameters, every row with status 0.
 std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows);
+// The same bytes handed to deliver a piece of a few MiB at a time, for writing a packet out without
+// holding it whole.
+void EncodePacketInPieces(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows,
+                          const std::function<void(std::string_view)>& deliver);
 
 }  // namespace data

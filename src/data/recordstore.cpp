@@ -99,14 +99,17 @@ void RecordStore::Open(Packet packet) {
 
 void RecordStore::LoadFromBytes(std::string_view bytes, const std::string& sourceName) {
   // Read first: a file that cannot be read leaves the store as it was.
-  Packet packet = DecodePacket(bytes, sourceName);
+  LoadPacket(DecodePacket(bytes, sourceName));
+}
+
+void RecordStore::LoadPacket(Packet packet) {
   RequireIndexField(packet.fields, indexFieldName_);
   Close();
   Open(std::move(packet));
 }
 
 void RecordStore::LoadFromFile(const std::string& path) {
-  Packet packet = DecodePacket(platform::ReadWholeFile(path), path);
+  Packet packet = DecodePacketFile(path);
   RequireIndexField(packet.fields, indexFieldName_);
   // Text a control still holds belongs to what closing writes, so take it in before deciding.
   if (Active()) CheckBrowseMode();
@@ -114,7 +117,7 @@ void RecordStore::LoadFromFile(const std::string& path) {
   Close();
   // Closing wrote the store to its file; when that is the file being loaded, load what it
   // holds now.
-  if (writesFirst && fileName_ == path) packet = DecodePacket(platform::ReadWholeFile(path), path);
+  if (writesFirst && fileName_ == path) packet = DecodePacketFile(path);
   Open(std::move(packet));
 }
 
@@ -125,8 +128,10 @@ std::string RecordStore::SaveToBytes() {
 }
 
 void RecordStore::SaveToFile(const std::string& path) {
-  const std::string bytes = SaveToBytes();
-  platform::WriteFileAtomic(path, bytes);
+  CheckActive();
+  CheckBrowseMode();
+  // Written as it is encoded: the packet of a large store is never held whole beside it.
+  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) { EncodePacketInPieces(fields_, rows_, write); });
   if (path == fileName_) unsaved_ = false;
 }
 

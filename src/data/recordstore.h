@@ -91,6 +91,8 @@ class RecordStore {
   // Closes the store and takes structure and records from packet bytes; sourceName names them
   // in error messages.
   void LoadFromBytes(std::string_view bytes, const std::string& sourceName);
+  // The same with a packet already read (see DecodePacketFile).
+  void LoadPacket(Packet packet);
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& path) { fileName_ = path; }
   // Posts an open record when modified; then, when the store holds changes not yet written,

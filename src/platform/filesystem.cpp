@@ -377,40 +377,19 @@ FailureReason DescribeFailure(int systemError, QFileDevice::FileError fileError,
 std::string ReadWholeFile(std::string_view path) { return ReadFileStart(path, std::string::npos); }
 
 std::string ReadFileStart(std::string_view path, size_t maxBytes) {
-  if (const auto fault = FaultAt(path, FaultOn::Read)) {
-    // A damaged disk fails while reading; everything else already when opening.
-    const ReadStep step =
-        fault->cause == ErrorCause::Other || fault->cause == ErrorCause::BadContent ? ReadStep::Read : ReadStep::Open;
-    ThrowReadError(step, path, {fault->cause, ReasonText(fault->cause, !fault->onThePathItself)});
-  }
-  const fs::path onDisk = OnDisk(path);
-  QFile file;
-  const auto fail = [&](ReadStep step, int systemError) {
-    std::error_code ignored;
-    // Where the system gives no number (Qt on Windows sets no errno), a missing file is still
-    // told apart.
-    if (systemError == 0 && !fs::exists(onDisk, ignored)) systemError = ENOENT;
-    ThrowReadError(step, path,
-                   DescribeFailure(systemError, file.error(), SystemText(systemError, file),
-                                   IsDirectory(fs::absolute(onDisk, ignored).parent_path())));
-  };
-  errno = 0;
-  if (!OpenForReading(file, onDisk)) fail(ReadStep::Open, errno);
+  FileReader file(path);
   // Straight into the string that is returned, sized by the file: a data file of a million
   // contacts is 200 MiB, and going through a QByteArray would copy it once more and hold it twice.
-  std::string bytes(std::min(static_cast<size_t>(std::max<qint64>(file.size(), 0)), maxBytes), '\0');
+  std::string bytes(static_cast<size_t>(std::min<uint64_t>(file.Size(), maxBytes)), '\0');
   size_t have = 0;
   while (have < maxBytes) {
     // Once the expected bytes are in, a small read tells the end from a file that grew (or one
     // that has no size, like a pipe), without doubling a large buffer to find out.
     char more[16 * 1024];
     const bool full = have == bytes.size();
-    errno = 0;
-    const qint64 got = full ? file.read(more, sizeof more)
-                            : file.read(bytes.data() + have, static_cast<qint64>(bytes.size() - have));
-    if (got < 0 || file.error() != QFileDevice::NoError) fail(ReadStep::Read, errno);
+    const size_t got = full ? file.Read(more, sizeof more) : file.Read(bytes.data() + have, bytes.size() - have);
     if (got == 0) break;
-    const size_t taken = std::min(static_cast<size_t>(got), maxBytes - have);
+    const size_t taken = std::min(got, maxBytes - have);
     if (full) bytes.append(more, taken);
     have += taken;
   }
@@ -418,7 +397,55 @@ std::string ReadFileStart(std::string_view path, size_t maxBytes) {
   return bytes;
 }
 
+struct FileReader::Open {
+  std::string path;
+  fs::path onDisk;
+  QFile file;
+};
+
+FileReader::FileReader(std::string_view path) : open_(std::make_unique<Open>()) {
+  open_->path = std::string(path);
+  if (const auto fault = FaultAt(path, FaultOn::Read)) {
+    // A damaged disk fails while reading; everything else already when opening.
+    if (fault->cause == ErrorCause::Other || fault->cause == ErrorCause::BadContent)
+      failOnRead_ = FailureReason{fault->cause, ReasonText(fault->cause, !fault->onThePathItself)};
+    else
+      ThrowReadError(ReadStep::Open, path, {fault->cause, ReasonText(fault->cause, !fault->onThePathItself)});
+  }
+  open_->onDisk = OnDisk(path);
+  errno = 0;
+  if (!failOnRead_ && !OpenForReading(open_->file, open_->onDisk)) Fail(true, errno);
+}
+
+FileReader::~FileReader() = default;
+
+uint64_t FileReader::Size() const {
+  return failOnRead_ ? 0 : static_cast<uint64_t>(std::max<qint64>(open_->file.size(), 0));
+}
+
+size_t FileReader::Read(char* into, size_t maxBytes) {
+  if (failOnRead_) ThrowReadError(ReadStep::Read, open_->path, *failOnRead_);
+  errno = 0;
+  const qint64 got = open_->file.read(into, static_cast<qint64>(std::min<size_t>(maxBytes, 1u << 30)));
+  if (got < 0 || open_->file.error() != QFileDevice::NoError) Fail(false, errno);
+  return static_cast<size_t>(got);
+}
+
+void FileReader::Fail(bool opening, int systemError) {
+  std::error_code ignored;
+  // Where the system gives no number (Qt on Windows sets no errno), a missing file is still
+  // told apart.
+  if (systemError == 0 && !fs::exists(open_->onDisk, ignored)) systemError = ENOENT;
+  ThrowReadError(opening ? ReadStep::Open : ReadStep::Read, open_->path,
+                 DescribeFailure(systemError, open_->file.error(), SystemText(systemError, open_->file),
+                                 IsDirectory(fs::absolute(open_->onDisk, ignored).parent_path())));
+}
+
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+  WriteFileAtomic(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+void WriteFileAtomic(std::string_view path, const std::function<void(const ByteSink&)>& produce) {
   const std::optional<FaultHit> fault = FaultAt(path, FaultOn::Write);
   // A full disk shows only once the bytes go out, so that fault strikes after the temporary file
   // exists; every other one when it is created.
@@ -456,8 +483,9 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
   if (replacesExisting) CopyPermissions(file, target, status);
   if (fault) ThrowWriteError(path, {fault->cause, ReasonText(fault->cause, true)});
 
-  const auto size = static_cast<qint64>(bytes.size());
-  if (size > 0) {
+  const ByteSink write = [&](std::string_view bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (size == 0) return;
     errno = 0;
     const qint64 written = file.write(bytes.data(), size);
     systemError = errno;
@@ -472,7 +500,8 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
         failure = {ErrorCause::DiskFull, ReasonText(ErrorCause::DiskFull, true)};
       ThrowWriteError(path, failure);
     }
-  }
+  };
+  produce(write);
   if (!SyncToDisk(file, systemError))
     ThrowWriteError(path, DescribeFailure(systemError, QFileDevice::WriteError, SystemText(systemError), true));
   errno = 0;

@@ -6,6 +6,10 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +37,10 @@ std::string ReadFileStart(std::string_view path, size_t maxBytes);
 // Throws Error naming the path and the reason; the old file is then untouched. The new file keeps
 // the permissions of the one it replaces; a symbolic link stays a link and its target is replaced.
 void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// The same with the bytes made while they are written: produce hands them to the sink piece by
+// piece. Whatever produce throws leaves the old file untouched too.
+using ByteSink = std::function<void(std::string_view)>;
+void WriteFileAtomic(std::string_view path, const std::function<void(const ByteSink&)>& produce);
 
 // How a failed file operation reads for the user: its cause and the Chinese reason that follows
 // the path in the message. systemError is the errno of the failed call (0 when not known),
@@ -44,6 +52,27 @@ struct FailureReason {
 };
 FailureReason DescribeFailure(int systemError, QFileDevice::FileError fileError, std::string_view systemText,
                               bool folderExists);
+
+// A file read piece by piece, for files too large to hold twice (a data file is parsed as it
+// arrives). Opening and reading throw Error as ReadWholeFile does.
+class FileReader {
+ public:
+  explicit FileReader(std::string_view path);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // The file's size when it was opened (what a read is likely to find; a file can change).
+  uint64_t Size() const;
+  // Up to maxBytes more bytes into `into`; 0 at the end of the file.
+  size_t Read(char* into, size_t maxBytes);
+
+ private:
+  struct Open;
+  [[noreturn]] void Fail(bool opening, int systemError);
+  std::unique_ptr<Open> open_;
+  std::optional<FailureReason> failOnRead_;  // an injected fault that strikes at the first read
+};
 
 }  // namespace platform
 

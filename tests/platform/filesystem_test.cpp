@@ -174,6 +174,29 @@ TEST(FileSystem, AFailureHalfwayThroughLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{Gb(u8"客户.txt")});
 }
 
+// A file written while its bytes are made (the data file is encoded as it goes out): whatever
+// stops the making halfway leaves the old file and no temporary file.
+TEST(FileSystem, AWriteWhoseBytesFailToComeLeavesTheOldFile) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File(Gb(u8"客户.txt"));
+  WriteFileAtomic(path, "old");
+  const std::optional<Error> error = ErrorOf([&] {
+    WriteFileAtomic(path, [](const ByteSink& write) {
+      write(std::string(1 << 20, 'x'));
+      throw Error(Gb(u8"字段的值过长"));
+    });
+  });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Message(), Gb(u8"字段的值过长"));
+  EXPECT_EQ(ReadWholeFile(path), "old");
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{Gb(u8"客户.txt")});
+
+  WriteFileAtomic(path, [](const ByteSink& write) {
+    for (const char* piece : {"one ", "", "two"}) write(piece);
+  });
+  EXPECT_EQ(ReadWholeFile(path), "one two");
+}
+
 TEST(FileSystem, ACrashLeavesARecognisableTemporaryFileThatIsRemovedLater) {
   testsupport::TempDir dir;
   const std::string path = dir.File(Gb(u8"客户.txt"));
@@ -545,6 +568,15 @@ TEST_F(FileSystemFaults, ReadFaultsOnAFileAndBeneathAFolder) {
       EXPECT_EQ(error->Message(),
                 Gb(c.prefix) + " \"" + file_ + "\": " + Gb(atTheFile ? c.onTheFile : c.beneathAFolder));
       EXPECT_EQ(error->Cause(), c.cause);
+      // A file read piece by piece fails alike, at the latest at its first read.
+      const std::optional<Error> inPieces = ErrorOf([&] {
+        FileReader reader(file_);
+        char piece[16];
+        reader.Read(piece, sizeof piece);
+      });
+      ASSERT_TRUE(inPieces.has_value());
+      EXPECT_EQ(inPieces->Message(), error->Message());
+      EXPECT_EQ(inPieces->Cause(), c.cause);
       // Reads only: writing, deleting and creating go on.
       WriteFileAtomic(file_, "old");
       EXPECT_TRUE(CanWriteInto(folder_));

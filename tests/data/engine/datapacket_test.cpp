@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -296,4 +297,69 @@ TEST(DataPacket, EveryFieldTypeRoundTripsThroughAStore) {
     EXPECT_FALSE(again.IsSetAt(1, again.FieldByName(c.name).Index())) << c.name;
   }
   EXPECT_EQ(again.SaveToBytes(), store.SaveToBytes());
+}
+
+// The data file is parsed in pieces as it is read; whatever the file holds, that must come to
+// what reading it whole and parsing the bytes gives: the same rows, or the same refusal.
+TEST(DataPacket, ReadingAFileInPiecesGivesWhatReadingItWholeGives) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("packet.cds");
+  const auto write = [&](const std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+  };
+  const auto u32 = [](uint32_t v) { std::string o; U32(o, v); return o; };
+
+  // Rows of every length around the size of a piece, and one memo longer than two pieces, so
+  // that rows straddle the ends of pieces and the buffer has to grow for one row.
+  std::vector<HandRow> rows;
+  for (int i = 0; i < 3000; ++i) {
+    std::string data;
+    UN(data, static_cast<uint64_t>(i), 4);
+    const std::string memo(static_cast<size_t>(1000 + (i * 7919) % 4000), static_cast<char>('a' + i % 26));
+    data += u32(static_cast<uint32_t>(memo.size())) + memo;
+    rows.push_back({0, std::string(1, '\0'), data});
+  }
+  const std::string huge(9u << 20, 'z');
+  rows.insert(rows.begin() + 1500, HandRow{0, std::string(1, '\0'), std::string(4, '\0') + u32(static_cast<uint32_t>(huge.size())) + huge});
+  rows.push_back({0, std::string(1, '\x04'), std::string(4, '\x01')});  // memo unset
+  const std::string large =
+      PacketBytes({Descriptor("id", 4, 1), Descriptor("m", 4, 0x4B, SubtypeProperty("Text"), 1)}, rows);
+  ASSERT_GT(large.size(), 16u << 20);
+
+  const std::string small = SmallPacket();
+  struct Case { std::string what; std::string bytes; };
+  std::vector<Case> cases = {{"small", small}, {"large", large},
+                             {"large, cut inside the huge memo", large.substr(0, large.size() / 2)},
+                             {"large, cut inside its last row", large.substr(0, large.size() - 3)},
+                             {"template", EmptyContactPacket()}};
+  for (size_t n = 0; n < small.size(); ++n) cases.push_back({"small cut at " + std::to_string(n), small.substr(0, n)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c.bytes);
+    std::optional<Packet> whole;
+    const std::string wholeError = ErrorOf([&] { whole = DecodePacket(c.bytes, path); });
+    const std::optional<Packet> pieces = TryDecodePacketFile(path);
+    ASSERT_EQ(pieces.has_value(), whole.has_value()) << wholeError;
+    if (whole) {
+      EXPECT_EQ(pieces->rows, whole->rows);
+      // Written in pieces, the packet is the one written whole.
+      std::string joined;
+      size_t count = 0;
+      EncodePacketInPieces(whole->fields, whole->rows, [&](std::string_view piece) {
+        joined += piece;
+        ++count;
+      });
+      EXPECT_EQ(joined, EncodePacket(whole->fields, whole->rows));
+      if (c.bytes.size() > (8u << 20)) {
+        EXPECT_GT(count, 2u);
+      }
+      ASSERT_EQ(pieces->fields.size(), whole->fields.size());
+      for (size_t f = 0; f < whole->fields.size(); ++f) EXPECT_EQ(pieces->fields[f].descriptor, whole->fields[f].descriptor);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { DecodePacketFile(path); }), wholeError);
+    }
+  }
 }
