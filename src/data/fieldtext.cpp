@@ -223,6 +223,24 @@ std::string_view CutAtCharacter(std::string_view text, size_t maxBytes) {
   return text.substr(0, i);
 }
 
+bool TextFormIsAscii(FieldType type) {
+  switch (type) {
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::Boolean:
+      return true;
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob:
+    case FieldType::WideString:
+      return false;
+  }
+  return false;
+}
+
 std::string ValueToText(const FieldDef& field, std::string_view value) {
   switch (field.type) {
     case FieldType::String:

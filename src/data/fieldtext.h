@@ -19,6 +19,9 @@ namespace data {
 
 // The text of a stored value.
 std::string ValueToText(const FieldDef& field, std::string_view value);
+// True for the types whose text form (ValueToText) is ASCII whatever the value: dates, times,
+// numbers, booleans.
+bool TextFormIsAscii(FieldType type);
 
 // The stored value for a text; nullopt when the text clears the field (empty text, for every
 // type). Strings are cut to the field's size in bytes at a character boundary. Throws

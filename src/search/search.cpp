@@ -1,8 +1,13 @@
 #include "search.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "contactschema.h"
+#include "fieldtext.h"
 #include "publicfunction.h"
 
 namespace search {
@@ -58,9 +63,8 @@ bool ValueRule::Matches(std::string_view value) const {
 }
 
 std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& query) {
-  std::vector<Match> matches;
   const auto nameField = store.FindField(data::kFieldName);
-  if (!nameField) return matches;
+  if (!nameField) return {};
   const std::string trimmed = publicfunction::Trim(query.text);
   const CharacterNeedle needle(trimmed);
   const ValueRule valueRule(trimmed, query.refine);
@@ -72,42 +76,76 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
   const bool blankRule = !allFields && query.text.empty();
   // Every value lies between two ";": a text without one cannot reach across values.
   const bool acrossValues = trimmed.find(';') != std::string::npos;
+  // Dates, times and numbers read as ASCII text: a text with a Chinese character is never in
+  // them, and they need not be turned into text to know it.
+  const bool beyondAscii = std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return (c & 0x80) != 0; });
+  std::vector<size_t> searched;
+  for (size_t f = 0; f < store.FieldCount(); ++f)
+    if (!beyondAscii || !data::TextFormIsAscii(store.FieldDefs()[f].type)) searched.push_back(f);
 
-  std::string buffer;
-  const auto valueOf = [&](size_t row, size_t field) -> std::string_view {
-    if (store.IsTextField(field)) return store.TextViewAt(row, field);
-    buffer.clear();
-    store.AppendTextAt(row, field, buffer);
-    return buffer;
-  };
-  const auto nameListed = [&](size_t row) {
-    return CharacterNeedle(store.TextAt(row, *nameField)).FoundIn(query.savedListText);
-  };
-
-  std::string haystack;
-  std::vector<size_t> partEnds;
-  const auto rows = static_cast<size_t>(store.RecordCount());
-  for (size_t row = 0; row < rows; ++row) {
-    bool textRule = false;
-    if (needle.Empty()) {
-    } else if (allFields && !acrossValues) {
-      for (size_t f = 0; f < store.FieldCount() && !textRule; ++f) textRule = needle.FoundIn(valueOf(row, f));
-    } else if (allFields) {
-      haystack.clear();
-      partEnds.clear();
-      for (size_t f = 0; f < store.FieldCount(); ++f) {
-        haystack += ';';
-        store.AppendTextAt(row, f, haystack);
-        partEnds.push_back(haystack.size());
+  // Rows from begin to end, in order; each part of a parallel scan has its own buffers.
+  const auto scan = [&](size_t begin, size_t end, std::vector<Match>& matches) {
+    ValueRule rule = valueRule;
+    std::string buffer;
+    const auto valueOf = [&](size_t row, size_t field) -> std::string_view {
+      if (store.IsTextField(field)) return store.TextViewAt(row, field);
+      buffer.clear();
+      store.AppendTextAt(row, field, buffer);
+      return buffer;
+    };
+    const auto nameListed = [&](size_t row) {
+      return CharacterNeedle(store.TextAt(row, *nameField)).FoundIn(query.savedListText);
+    };
+    std::string haystack;
+    std::vector<size_t> partEnds;
+    for (size_t row = begin; row < end; ++row) {
+      bool textRule = false;
+      if (needle.Empty()) {
+      } else if (allFields && !acrossValues) {
+        for (size_t i = 0; i < searched.size() && !textRule; ++i) textRule = needle.FoundIn(valueOf(row, searched[i]));
+      } else if (allFields) {
+        haystack.clear();
+        partEnds.clear();
+        for (size_t f = 0; f < store.FieldCount(); ++f) {
+          haystack += ';';
+          store.AppendTextAt(row, f, haystack);
+          partEnds.push_back(haystack.size());
+        }
+        textRule = needle.FoundIn(haystack, partEnds);
+      } else if (hasChosen) {
+        textRule = rule.Matches(valueOf(row, chosen)) && (!query.refine || nameListed(row));
       }
-      textRule = needle.FoundIn(haystack, partEnds);
-    } else if (hasChosen) {
-      textRule = valueRule.Matches(valueOf(row, chosen)) && (!query.refine || nameListed(row));
+      const bool blank = blankRule && hasChosen && publicfunction::IsBlank(store.TextAt(row, chosen));
+      for (bool holds : {textRule, listEverything, blank})
+        if (holds) matches.push_back({store.TextAt(row, *nameField), row});
     }
-    const bool blank = blankRule && hasChosen && publicfunction::IsBlank(store.TextAt(row, chosen));
-    for (bool holds : {textRule, listEverything, blank})
-      if (holds) matches.push_back({store.TextAt(row, *nameField), row});
-  }
+  };
+
+  // A large store is scanned in parts side by side, one per processor (reading only), and the
+  // parts' matches joined in record order.
+  const auto rows = static_cast<size_t>(store.RecordCount());
+  constexpr size_t kRowsWorthAThread = 50000;
+  const size_t parts = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                          std::max<size_t>(rows / kRowsWorthAThread, 1));
+  std::vector<std::vector<Match>> partMatches(parts);
+  std::vector<std::thread> helpers;
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto part = [&](size_t p) {
+    try {
+      scan(rows * p / parts, rows * (p + 1) / parts, partMatches[p]);
+    } catch (...) {
+      const std::lock_guard lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  for (size_t p = 1; p < parts; ++p) helpers.emplace_back(part, p);
+  part(0);
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+  std::vector<Match> matches = std::move(partMatches[0]);
+  for (size_t p = 1; p < parts; ++p)
+    std::move(partMatches[p].begin(), partMatches[p].end(), std::back_inserter(matches));
   return matches;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "contactschema.h"
 #include "recordstore.h"
 #include "search.h"
@@ -236,4 +238,39 @@ TEST_F(PinyinSearch, EachMatchNamesItsRecord) {
   const auto both = MatchingRecords(store_, {Gb(u8"姓名"), "zw", false, ""});
   ASSERT_EQ(both.size(), 2U);
   EXPECT_EQ(both[1].row, both[0].row + 1) << "one entry per record, in record order";
+}
+
+// A store large enough to be scanned in parts side by side gives what one pass gives: every
+// record that matches, once per rule, in record order. The dates are searched for digits and
+// left out for a Chinese text.
+TEST(SearchLargeStore, PartsScannedSideBySideJoinInRecordOrder) {
+  data::RecordStore store;
+  data::CreateContactStore(store);
+  const size_t count = 180001;
+  const size_t nameField = *store.FindField(data::kFieldName);
+  const size_t remarks = *store.FindField(data::kFieldRemarks);
+  const size_t birth = *store.FindField(data::kFieldBirthDate);
+  std::vector<std::string> expectZhang, expectYear;
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<std::string> texts(store.FieldCount());
+    char name[16];
+    std::snprintf(name, sizeof name, "p%07zu", i);  // names in record order: each goes to the end
+    texts[nameField] = name;
+    if (i % 997 == 0 || i == count - 1) {
+      texts[remarks] = Gb(u8"老张介绍");
+      expectZhang.push_back(name);
+    }
+    if (i % 1201 == 5) {
+      texts[birth] = "1987-06-05";
+      expectYear.push_back(name);
+    }
+    store.AppendRecordFromTexts(texts);
+  }
+  EXPECT_EQ(MatchingNames(store, {AllFieldsChoice(), Gb(u8"张"), false, ""}), expectZhang);
+  EXPECT_EQ(MatchingNames(store, {AllFieldsChoice(), "1987-06", false, ""}), expectYear);
+  EXPECT_EQ(MatchingNames(store, {data::kFieldBirthDate, "1987", false, ""}), expectYear);
+  const std::vector<Match> all = MatchingRecords(store, {AllFieldsChoice(), "all", false, ""});
+  ASSERT_EQ(all.size(), count);
+  for (size_t i = 0; i < count; i += 1111) EXPECT_EQ(all[i].row, i);
+  EXPECT_EQ(all.back().row, count - 1);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include <cstring>
 
 #include "datapacket.h"
@@ -122,6 +126,47 @@ TEST(FieldText, OtherTypesHaveTheirObviousForms) {
       {FieldOf(4, 0x4B), "\x01\x02\xFF", "\x01\x02\xFF"},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundTrip(c.field, c.text), c.shown) << c.text;
+}
+
+// Search skips dates and numbers for a text with a Chinese character, trusting that their text is
+// ASCII whatever bytes a file holds for them: not-a-number, infinities, days out of range.
+TEST(FieldText, DatesAndNumbersAlwaysReadAsAscii) {
+  const auto ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  };
+  struct Case { FieldDef field; bool asciiOnly; };
+  const Case cases[] = {
+      {FieldOf(8, 8), true},   {FieldOf(4, 6), true},      {FieldOf(4, 7), true},      {FieldOf(1, 1), true},
+      {FieldOf(8, 1), true},   {FieldOf(4, 2), true},      {FieldOf(8, 4), true},      {FieldOf(2, 3), true},
+      {FieldOf(1, 0x49), false}, {FieldOf(4, 0x4B), false}, {FieldOf(2, 0x4A), false},
+  };
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FieldTypeName(c.field.type));
+    EXPECT_EQ(TextFormIsAscii(c.field.type), c.asciiOnly);
+    if (!c.asciiOnly) {
+      // Text types hold what they are given, Chinese included.
+      const std::optional<std::string> v = TextToValue(c.field, Gb(u8"张"));
+      ASSERT_TRUE(v.has_value());
+      EXPECT_FALSE(ascii(ValueToText(c.field, *v)));
+      continue;
+    }
+    std::vector<std::string> values = {std::string(c.field.valueWidth, '\xFF'), std::string(c.field.valueWidth, '\0')};
+    for (const double special : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308, -1e-308}) {
+      std::string bytes(8, '\0');
+      std::memcpy(bytes.data(), &special, 8);
+      values.push_back(bytes.substr(0, c.field.valueWidth));
+    }
+    for (int i = 0; i < 2000; ++i) {
+      std::string bytes;
+      for (size_t b = 0; b < c.field.valueWidth; ++b) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        bytes.push_back(static_cast<char>(seed & 0xFF));
+      }
+      values.push_back(bytes);
+    }
+    for (const std::string& value : values) EXPECT_TRUE(ascii(ValueToText(c.field, value))) << ValueToText(c.field, value);
+  }
 }
 
 TEST(FieldText, RefusesNumbersOutOfRangeOrMalformed) {
