@@ -143,6 +143,7 @@ void RecordStore::Close() {
   rows_.clear();
   ids_.clear();
   keyPrefixes_.clear();
+  LookAtAllAgain();
   editRow_.clear();
   current_ = 0;
   bof_ = eof_ = true;
@@ -581,6 +582,7 @@ void RecordStore::PostOpenRecord() {
   } else {
     rows_[current_] = std::move(editRow_);
   }
+  NotePosted(ids_[current_], current_);
   editRow_.clear();
   modified_ = false;
   unsaved_ = true;
@@ -656,6 +658,7 @@ void RecordStore::AppendRecordFromTexts(const std::vector<std::string>& texts) {
   const size_t position = InsertPosition(row);
   InsertRow(position, std::move(row), nextId_++);
   current_ = position;
+  NotePosted(ids_[current_], current_);
   bof_ = eof_ = false;
   unsaved_ = true;
   NotifyDataSetChanged();
@@ -741,6 +744,7 @@ bool RecordStore::TripValuesThroughText() {
   }
   for (const Patch& p : patches) std::memcpy(rows_[p.row].data() + p.at, p.bytes, p.size);
   for (auto& [row, r] : rebuilt) rows_[row] = std::move(r);
+  if (!patches.empty() || !rebuilt.empty()) LookAtAllAgain();
   if (!patches.empty() || !rebuilt.empty()) {
     unsaved_ = true;
     NotifyDataSetChanged();
@@ -782,6 +786,7 @@ void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   rows_ = std::move(rows);
   ids_ = std::move(ids);
   RebuildKeyPrefixes();
+  LookAtAllAgain();
   if (currentId != 0)
     current_ = static_cast<size_t>(std::find(ids_.begin(), ids_.end(), currentId) - ids_.begin());
   else
@@ -831,5 +836,47 @@ void RecordStore::NotifyStateChanged() {
 void RecordStore::NotifyHandIn() { RIVAVARU_NOTIFY(HandInPendingText); }
 
 #undef RIVAVARU_NOTIFY
+
+}  // namespace data
+
+namespace data {
+
+void RecordStore::NotePosted(uint64_t id, size_t row) {
+  if (lookAtAll_) return;
+  // Beyond a few, finding them again costs about what looking at every record does.
+  constexpr size_t kKeptTrackOf = 64;
+  if (postedIds_.size() >= kKeptTrackOf) {
+    LookAtAllAgain();
+    return;
+  }
+  postedIds_.push_back({id, row});
+}
+
+void RecordStore::LookAtAllAgain() {
+  lookAtAll_ = true;
+  postedIds_.clear();
+}
+
+std::optional<std::vector<size_t>> RecordStore::RowsPostedSinceLookedAt() const {
+  if (lookAtAll_) return std::nullopt;
+  std::vector<size_t> rows;
+  for (const auto& [id, row] : postedIds_) {
+    // Mostly the record is still where it was posted; records inserted or deleted before it
+    // since have moved it, and then it is looked for.
+    if (row < ids_.size() && ids_[row] == id) {
+      rows.push_back(row);
+    } else if (const auto at = std::find(ids_.begin(), ids_.end(), id); at != ids_.end()) {
+      rows.push_back(static_cast<size_t>(at - ids_.begin()));
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void RecordStore::MarkAllLookedAt() {
+  lookAtAll_ = false;
+  postedIds_.clear();
+}
 
 }  // namespace data

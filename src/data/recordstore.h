@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datapacket.h"
@@ -182,6 +183,13 @@ class RecordStore {
   // as assigning each with SetAsString would. Used by copies that move every field as text.
   void AppendRecordFromTexts(const std::vector<std::string>& texts);
 
+  // For work that needs to look only at what changed since it last looked at every record (the
+  // purge of empty records): the rows, in record order, of the records posted since
+  // MarkAllLookedAt, or nothing when every record has to be looked at (the store was loaded,
+  // filled in bulk, had values rewritten, or more records were posted than are worth tracking).
+  std::optional<std::vector<size_t>> RowsPostedSinceLookedAt() const;
+  void MarkAllLookedAt();
+
   // --- Controls ---
   void DisableControls();
   void EnableControls();
@@ -242,6 +250,11 @@ class RecordStore {
   bool bof_ = true;
   bool eof_ = true;
   State state_ = State::Inactive;
+  void NotePosted(uint64_t id, size_t row);
+  void LookAtAllAgain();
+  bool lookAtAll_ = true;             // see RowsPostedSinceLookedAt
+  // Records posted since (identity, and the row where they were posted), while lookAtAll_ is false.
+  std::vector<std::pair<uint64_t, size_t>> postedIds_;
   std::string editRow_;            // the open record while editing or inserting
   bool modified_ = false;
   bool unsaved_ = false;

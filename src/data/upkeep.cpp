@@ -1,5 +1,7 @@
 #include "upkeep.h"
 
+#include <algorithm>
+
 #include "contactschema.h"
 #include "datafile.h"
 #include "error.h"
@@ -60,7 +62,19 @@ void PurgeEmptyRecords(RecordStore& store) {
   const std::string phone = store.FieldByName(kFieldPhone).AsString();
   store.First();  // posts an open record, so it is judged like the others
   const std::vector<size_t> fields = EmptinessFields(store);
-  store.DeleteRecordsWhere([&](size_t row) { return IsEmptyRecord(store, row, fields); });
+  // A record that was not empty stays so until it is posted again: after the first look at every
+  // record, only those posted since are looked at (a Save after typing one person in does not
+  // read a million records).
+  if (const std::optional<std::vector<size_t>> posted = store.RowsPostedSinceLookedAt()) {
+    std::vector<size_t> empty;
+    for (const size_t row : *posted)
+      if (IsEmptyRecord(store, row, fields)) empty.push_back(row);
+    if (!empty.empty())
+      store.DeleteRecordsWhere([&](size_t row) { return std::binary_search(empty.begin(), empty.end(), row); });
+  } else {
+    store.DeleteRecordsWhere([&](size_t row) { return IsEmptyRecord(store, row, fields); });
+  }
+  store.MarkAllLookedAt();
   store.Locate(kFieldName + ";" + kFieldPhone, {name, phone});
 }
 

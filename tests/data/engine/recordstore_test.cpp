@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "filesystem.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "upkeep.h"
 
 using namespace data;
 using testsupport::Gb;
@@ -648,5 +650,79 @@ TEST(RecordStoreOrder, LoadingSortsByWholeKeysWhateverTheirFirstEightBytes) {
   for (size_t i = 0; i < file.size(); ++i) {
     ASSERT_TRUE(again.Locate("k", {stored(i)})) << i;
     EXPECT_EQ(again.FieldByName("k").AsString(), stored(i));
+  }
+}
+
+// After its first look at every record, the purge of empty records looks only at the records
+// posted since. Whatever way a record became empty, the next purge must still find it.
+TEST(RecordStore, PurgeAfterTheFirstLooksAtWhatChangedAndMissesNoEmptyRecord) {
+  const auto emptiesIn = [](const RecordStore& store) {
+    int empties = 0;
+    for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) empties += IsEmptyRecord(store, row);
+    return empties;
+  };
+  const auto post = [](RecordStore& store, const std::string& name, const std::string& address) {
+    store.Append();
+    store.FieldByName(kFieldName).SetAsString(name);
+    store.FieldByName(kFieldAddress).SetAsString(address);
+    store.Post();
+  };
+  RecordStore store;
+  CreateContactStore(store);
+  for (int i = 0; i < 50; ++i) post(store, i % 10 == 0 ? "" : "p" + std::to_string(i), "x");
+  struct Step {
+    const char* what;
+    std::function<void(RecordStore&)> change;
+    int removed;
+  };
+  const Step steps[] = {
+      {"the first purge looks at every record", [](RecordStore&) {}, 5},
+      {"nothing posted since", [](RecordStore&) {}, 0},
+      {"a new empty record", [&](RecordStore& s) { post(s, " ", Gb(u8"北京")); }, 1},
+      {"a person's name blanked",
+       [](RecordStore& s) {
+         ASSERT_TRUE(s.Locate(kFieldName, {"p7"}));
+         s.Edit();
+         s.FieldByName(kFieldName).SetAsString("");
+         s.Post();
+       },
+       1},
+      {"an empty record left open for editing",
+       [](RecordStore& s) {
+         s.Append();
+         s.FieldByName(kFieldAddress).SetAsString("y");
+       },
+       1},
+      {"records added as texts",
+       [](RecordStore& s) {
+         std::vector<std::string> texts(s.FieldCount());
+         s.AppendRecordFromTexts(texts);
+         texts[*s.FindField(kFieldName)] = "q";
+         s.AppendRecordFromTexts(texts);
+       },
+       1},
+      {"more records posted than are tracked one by one",
+       [&](RecordStore& s) {
+         for (int i = 0; i < 100; ++i) post(s, i % 2 ? "" : "r" + std::to_string(i), "z");
+       },
+       50},
+      {"records joined in bulk",
+       [&](RecordStore& s) {
+         RecordStore more;
+         CreateContactStore(more);
+         post(more, "", "a");
+         post(more, "s", "b");
+         s.InsertRecordsFrom(more);
+       },
+       1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(store);
+    store.CheckBrowseMode();
+    const int before = store.RecordCount();
+    PurgeEmptyRecords(store);
+    EXPECT_EQ(before - store.RecordCount(), step.removed);
+    EXPECT_EQ(emptiesIn(store), 0);
   }
 }
