@@ -525,7 +525,8 @@ std::optional<Packet> TryDecodePacketFile(const std::string& path) {
   const size_t flagBytes = FlagBytes(head);
   const uint64_t remaining = file.Size() > rowsStart ? file.Size() - rowsStart : 0;
   if (static_cast<uint64_t>(head.rowCount) * MinimumRow(head) > remaining) return std::nullopt;
-  packet.rows.reserve(head.rowCount);
+  // Room for the records the user adds next: the first of them would otherwise move every record.
+  packet.rows.reserve(head.rowCount + head.rowCount / 16 + 16);
 
   Row::Builder builder(head.fieldCount);
   std::optional<Cursor> in;

@@ -82,6 +82,9 @@ void RecordStore::Open(Packet packet) {
   }
   fields_ = std::move(packet.fields);
   rows_ = std::move(packet.rows);
+  // As much room as the records have (see DecodePacketFile), so that adding one moves nothing.
+  ids_.clear();
+  ids_.reserve(rows_.capacity());
   ids_.resize(rows_.size());
   std::iota(ids_.begin(), ids_.end(), nextId_);
   nextId_ += rows_.size();
