@@ -223,6 +223,25 @@ std::string_view CutAtCharacter(std::string_view text, size_t maxBytes) {
   return text.substr(0, i);
 }
 
+std::optional<CalendarDay> CalendarDayOf(const FieldDef& field, std::string_view value) {
+  int64_t day = 0;
+  if (field.type == FieldType::DateTime) {
+    // The same range and rounding as FormatDateTime.
+    const double stored = LoadDouble(value);
+    if (!std::isfinite(stored) || stored < static_cast<double>(kMsPerDay) ||
+        stored >= static_cast<double>((DayNumber(9999, 12, 31) + 1) * kMsPerDay))
+      return std::nullopt;
+    day = std::llround(stored) / kMsPerDay;
+  } else if (field.type == FieldType::Date) {
+    day = static_cast<int32_t>(LoadLittle(value));
+  } else {
+    return std::nullopt;
+  }
+  CalendarDay civil{};
+  CivilFromDays(day - kDayOneOffset, civil.year, civil.month, civil.day);
+  return civil;
+}
+
 bool TextFormIsAscii(FieldType type) {
   switch (type) {
     case FieldType::DateTime:

@@ -19,6 +19,15 @@ namespace data {
 
 // The text of a stored value.
 std::string ValueToText(const FieldDef& field, std::string_view value);
+// The calendar day a date or date-time value shows as text (ValueToText begins with it), read
+// from the value without building the text; nothing for other types and for a date-time outside
+// the years its text shows as a date.
+struct CalendarDay {
+  int64_t year;
+  int month;  // 1..12
+  int day;    // 1..31
+};
+std::optional<CalendarDay> CalendarDayOf(const FieldDef& field, std::string_view value);
 // True for the types whose text form (ValueToText) is ASCII whatever the value: dates, times,
 // numbers, booleans.
 bool TextFormIsAscii(FieldType type);

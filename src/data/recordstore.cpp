@@ -357,6 +357,12 @@ std::string_view RecordStore::TextViewAt(size_t row, size_t field) const {
   return IsTextField(field) && Row::IsSet(r, field) ? Row::Value(r, field) : std::string_view();
 }
 
+std::optional<CalendarDay> RecordStore::CalendarDayAt(size_t row, size_t field) const {
+  const std::string& r = rows_.at(row);
+  if (field >= fields_.size() || !Row::IsSet(r, field)) return std::nullopt;
+  return CalendarDayOf(fields_[field], Row::Value(r, field));
+}
+
 bool RecordStore::IsSetAt(size_t row, size_t field) const {
   return field < fields_.size() && Row::IsSet(rows_.at(row), field);
 }

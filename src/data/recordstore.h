@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "datapacket.h"
+#include "fieldtext.h"
 
 namespace data {
 
@@ -155,6 +156,9 @@ class RecordStore {
   // place, without a copy ("" when unset). Only for fields where IsTextField holds.
   bool IsTextField(size_t field) const;
   std::string_view TextViewAt(size_t row, size_t field) const;
+  // The calendar day of a date or date-time field (see CalendarDayOf), without building its text;
+  // nothing when unset or when the field holds no day.
+  std::optional<CalendarDay> CalendarDayAt(size_t row, size_t field) const;
 
   // --- Editing ---
   void Append();

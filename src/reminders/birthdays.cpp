@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "contactschema.h"
 #include "gbtext.h"
@@ -21,9 +23,40 @@ QDate InYear(const QDate& birth, int year) {
   return QDate(year, birth.month(), day);
 }
 
-void Collect(const data::RecordStore& store, size_t row, size_t field, size_t nameField, Whose whose,
-             const QDate& today, int days, std::vector<BirthdayReminder>& out) {
-  const QDate birth = ParseBirthDate(store.TextAt(row, field));
+// The day a birth date field holds: read from the stored value for a date field, from its text
+// for any other (a foreign file may keep dates as text).
+QDate BirthDateAt(const data::RecordStore& store, size_t row, size_t field, bool isDate) {
+  if (!isDate) return ParseBirthDate(store.TextAt(row, field));
+  const std::optional<data::CalendarDay> day = store.CalendarDayAt(row, field);
+  // A year before 1 does not read back from the text as a date.
+  if (!day || day->year < 1 || day->year > std::numeric_limits<int>::max()) return {};
+  return QDate(static_cast<int>(day->year), day->month, day->day);
+}
+
+// Which month and day of birth can fall within the coming days: a quick look at a record's
+// stored date rules out almost all of a large store before any date arithmetic.
+class CandidateDays {
+ public:
+  CandidateDays(const QDate& today, int days) {
+    for (int i = 0; i <= std::min(days, 366); ++i) {
+      const QDate d = today.addDays(i);
+      can_[d.month()][d.day()] = true;
+    }
+    can_[2][29] = true;  // in years without it, 29 February falls on the 28th: always looked at
+  }
+  bool Can(int month, int day) const { return month >= 1 && month <= 12 && day >= 1 && day <= 31 && can_[month][day]; }
+
+ private:
+  bool can_[13][32] = {};
+};
+
+void Collect(const data::RecordStore& store, size_t row, size_t field, bool isDate, size_t nameField, Whose whose,
+             const QDate& today, int days, const CandidateDays& candidates, std::vector<BirthdayReminder>& out) {
+  if (isDate) {
+    const std::optional<data::CalendarDay> day = store.CalendarDayAt(row, field);
+    if (!day || !candidates.Can(day->month, day->day)) return;
+  }
+  const QDate birth = BirthDateAt(store, row, field, isDate);
   if (!birth.isValid()) return;
   const QDate next = NextBirthday(birth, today);
   const qint64 left = today.daysTo(next);
@@ -55,9 +88,16 @@ std::vector<BirthdayReminder> DueBirthdays(const data::RecordStore& store, const
   if (!nameField || !today.isValid() || days < 0) return out;
   const auto own = store.FindField(data::kFieldBirthDate);
   const auto spouse = store.FindField(data::kFieldSpouseBirthDate);
+  const auto isDate = [&](const std::optional<size_t>& field) {
+    const data::FieldType type = store.FieldDefs()[*field].type;
+    return type == data::FieldType::DateTime || type == data::FieldType::Date;
+  };
+  const bool ownIsDate = own && isDate(own);
+  const bool spouseIsDate = spouse && isDate(spouse);
+  const CandidateDays candidates(today, days);
   for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    if (own) Collect(store, row, *own, *nameField, Whose::Self, today, days, out);
-    if (spouse) Collect(store, row, *spouse, *nameField, Whose::Spouse, today, days, out);
+    if (own) Collect(store, row, *own, ownIsDate, *nameField, Whose::Self, today, days, candidates, out);
+    if (spouse) Collect(store, row, *spouse, spouseIsDate, *nameField, Whose::Spouse, today, days, candidates, out);
   }
   // Stable: a person's own birthday stays before the spouse's on the same day.
   std::stable_sort(out.begin(), out.end(), [](const BirthdayReminder& a, const BirthdayReminder& b) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "birthdays.h"
@@ -153,3 +154,47 @@ TEST_F(ReminderOptions, WrittenValuesReadBackBesideTheOtherOptions) {
 }
 
 }  // namespace
+
+// Dates are read from the stored values without building their text; whatever the dates, the
+// reminder must list what reading every date's text lists: the year's end, 29 February in leap
+// and other years, the whole year ahead, the day itself.
+TEST(DueBirthdays, ReadingStoredDatesListsWhatReadingTheirTextLists) {
+  data::RecordStore store;
+  std::vector<Person> people;
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 3000; ++i) {
+    char birth[32], spouse[32];
+    std::snprintf(birth, sizeof birth, "%04u-%02u-%02u", 1930 + next() % 90, 1 + next() % 12, 1 + next() % 28);
+    std::snprintf(spouse, sizeof spouse, "%04u-02-%02u 10:30:00", 1932 + 4 * (next() % 22), 27 + next() % 3);  // leap years
+    people.push_back({"p" + std::to_string(i), i % 7 == 0 ? "" : birth, i % 5 == 0 ? "" : spouse});
+  }
+  people.push_back({"leap", "2000-02-29", "1996-12-31"});
+  people.push_back({"newyear", "1999-01-01", ""});
+  people.push_back({"midsummer", "1988-06-15", ""});
+  Fill(store, people);
+
+  const struct {
+    QDate today;
+    int days;
+  } cases[] = {{QDate(2026, 12, 28), 7}, {QDate(2027, 2, 25), 7},  {QDate(2028, 2, 25), 7},
+               {QDate(2026, 6, 15), 0},  {QDate(2026, 3, 1), 366}, {QDate(2028, 2, 29), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " +" + std::to_string(c.days));
+    std::vector<std::pair<size_t, int>> expected;  // row and days left, own before spouse
+    for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
+      for (const std::string& field : {data::kFieldBirthDate, data::kFieldSpouseBirthDate}) {
+        const QDate birth = reminders::ParseBirthDate(store.TextAt(row, *store.FindField(field)));
+        if (!birth.isValid()) continue;
+        const qint64 left = c.today.daysTo(reminders::NextBirthday(birth, c.today));
+        if (left <= c.days) expected.emplace_back(row, static_cast<int>(left));
+      }
+    }
+    std::vector<std::pair<size_t, int>> listed;
+    for (const auto& due : reminders::DueBirthdays(store, c.today, c.days)) listed.emplace_back(due.row, due.daysLeft);
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(listed.empty());
+  }
+}
