@@ -9,6 +9,7 @@
 
 #include "error.h"
 #include "filesystem.h"
+#include "progress.h"
 #include "gbtext.h"
 
 namespace data {
@@ -540,6 +541,7 @@ std::optional<Packet> TryDecodePacketFile(const std::string& path) {
     } catch (const NeedMore&) {
       // The row runs past the piece: it is read again from its start once more is in.
       builder.Take();
+      platform::ReportProgress(r, head.rowCount);
       piece.ReadOn(rowStart);
       in.emplace(piece.Bytes(), path, !piece.AtEnd());
       continue;
@@ -628,7 +630,9 @@ std::string Encode(const std::vector<FieldDef>& fields, const std::vector<std::s
   size_t at = out.size();
   out.resize(total);
   char* p = out.data();
+  size_t done = 0;
   for (const std::string& row : rows) {
+    if ((++done & 0xFFFF) == 0) platform::ReportProgress(done, rows.size());
     if (pieceBytes != kWhole) {
       const size_t most = 1 + flagBytes + widths + (row.size() - tableBytes);
       if (at + most > out.size()) {

@@ -8,6 +8,7 @@
 
 #include "contactschema.h"
 #include "fieldtext.h"
+#include "progress.h"
 #include "publicfunction.h"
 
 namespace search {
@@ -99,6 +100,8 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
     std::string haystack;
     std::vector<size_t> partEnds;
     for (size_t row = begin; row < end; ++row) {
+      // Only the calling thread has someone listening; the others report to nobody.
+      if (((row - begin) & 0x3FFF) == 0) platform::ReportProgress(row - begin, end - begin);
       bool textRule = false;
       if (needle.Empty()) {
       } else if (allFields && !acrossValues) {
