@@ -278,6 +278,19 @@ bool SyncToDisk(QFile& file, int& systemError) {
   return synced;
 }
 
+// Starts the disk writing what has been written so far, without waiting for it: a large file
+// then goes to the disk while the rest of it is still being made, and the sync at the end waits
+// only for the last part. Only where the system offers it (Linux); elsewhere the sync does it all.
+void StartWritingOut(QFile& file, qint64 from, qint64 to) {
+#ifdef Q_OS_LINUX
+  if (to > from && file.flush()) ::sync_file_range(file.handle(), from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+  Q_UNUSED(file);
+  Q_UNUSED(from);
+  Q_UNUSED(to);
+#endif
+}
+
 // The rename is only durable once the directory entry is on the disk too. Best effort: some file
 // systems refuse to sync a directory, and the data itself is safe by then.
 void SyncDirectory(const fs::path& directory) {
@@ -483,6 +496,8 @@ void WriteFileAtomic(std::string_view path, const std::function<void(const ByteS
   if (replacesExisting) CopyPermissions(file, target, status);
   if (fault) ThrowWriteError(path, {fault->cause, ReasonText(fault->cause, true)});
 
+  qint64 writtenOut = 0;  // what the disk was told to start writing
+  qint64 total = 0;
   const ByteSink write = [&](std::string_view bytes) {
     const auto size = static_cast<qint64>(bytes.size());
     if (size == 0) return;
@@ -499,6 +514,12 @@ void WriteFileAtomic(std::string_view path, const std::function<void(const ByteS
                                                  storage.bytesAvailable() >= 0 && storage.bytesAvailable() < left)
         failure = {ErrorCause::DiskFull, ReasonText(ErrorCause::DiskFull, true)};
       ThrowWriteError(path, failure);
+    }
+    total += size;
+    constexpr qint64 kWriteOutEvery = qint64{8} << 20;
+    if (total - writtenOut >= kWriteOutEvery) {
+      StartWritingOut(file, writtenOut, total);
+      writtenOut = total;
     }
   };
   produce(write);
