@@ -1,6 +1,5 @@
 #include "merge.h"
 
-#include <map>
 #include <optional>
 
 #include "contactschema.h"
@@ -21,9 +20,7 @@ std::string AsStoredIn(const FieldDef& field, std::string_view text) {
   return value ? ValueToText(field, *value) : std::string();
 }
 
-// Merges the records of one file (already in scratch) into store. New records gather in a
-// separate store first and join the record order in one pass at the end, so a large update file
-// does not shift the whole store once per new record.
+// Merges the records of one file (already in scratch) into store.
 void MergeFile(RecordStore& store, RecordStore& scratch) {
   const Field updateName = scratch.FieldByName(kFieldName);
   const Field updateIntroducer = scratch.FieldByName(kFieldIntroducer);
@@ -38,46 +35,63 @@ void MergeFile(RecordStore& store, RecordStore& scratch) {
       missing = scratch.FieldName(f);
   }
 
-  const FieldDef& storeName = store.FieldDefs()[store.FieldByName(kFieldName).Index()];
-  const FieldDef& storeIntroducer = store.FieldDefs()[store.FieldByName(kFieldIntroducer).Index()];
-
-  RecordStore added;
-  added.CreateDataSet(store.FieldDefs());
-  std::map<std::pair<std::string, std::string>, int> addedByKey;  // stored name and introducer -> RecNo
-  const auto flush = [&] { store.InsertRecordsFrom(added); };
-
+  MergeByKey merge(store);
   try {
     scratch.First();
     const int count = scratch.RecordCount();
     for (int i = 0; i < count; ++i) {
-      const std::pair<std::string, std::string> key{AsStoredIn(storeName, updateName.AsString()),
-                                                    AsStoredIn(storeIntroducer, updateIntroducer.AsString())};
-      RecordStore* target = &store;
-      if (!store.Locate(kFieldName + ";" + kFieldIntroducer, {key.first, key.second})) {
-        target = &added;
-        if (const auto it = addedByKey.find(key); it != addedByKey.end()) {
-          added.SetRecNo(it->second);
-        } else {
-          added.Append();
-        }
-      }
+      RecordStore& target = merge.Seek(updateName.AsString(), updateIntroducer.AsString());
       for (size_t f = 0; f < targets.size(); ++f) {
-        target->Edit();
-        target->Fields(targets[f]).SetAsString(scratch.Fields(f).AsString());
-        target->Post();
+        target.Edit();
+        target.Fields(targets[f]).SetAsString(scratch.Fields(f).AsString());
+        target.Post();
       }
-      if (target == &added) addedByKey.emplace(key, added.RecNo());
+      merge.Posted();
       if (missing) throw platform::Error("Field '" + *missing + "' not found");
       scratch.Next();
     }
   } catch (...) {
-    flush();
+    merge.Flush();
     throw;
   }
-  flush();
+  merge.Flush();
 }
 
 }  // namespace
+
+MergeByKey::MergeByKey(RecordStore& store)
+    : store_(store),
+      nameField_(store.FieldDefs()[store.FieldByName(kFieldName).Index()]),
+      introducerField_(store.FieldDefs()[store.FieldByName(kFieldIntroducer).Index()]) {
+  added_.CreateDataSet(store.FieldDefs());  // no index: new records stay where they were appended
+}
+
+RecordStore& MergeByKey::Seek(std::string_view name, std::string_view introducer) {
+  key_ = {AsStoredIn(nameField_, name), AsStoredIn(introducerField_, introducer)};
+  appended_ = false;
+  target_ = &store_;
+  if (store_.Locate(kFieldName + ";" + kFieldIntroducer, {key_.first, key_.second})) return store_;
+  target_ = &added_;
+  if (const auto it = addedByKey_.find(key_); it != addedByKey_.end()) {
+    added_.SetRecNo(it->second);
+  } else {
+    added_.Append();
+    appended_ = true;
+  }
+  return added_;
+}
+
+void MergeByKey::Posted() {
+  if (target_ == &added_) addedByKey_.emplace(key_, added_.RecNo());
+}
+
+void MergeByKey::Flush() {
+  store_.InsertRecordsFrom(added_);
+  added_.EmptyDataSet();
+  addedByKey_.clear();
+  target_ = nullptr;
+  appended_ = false;
+}
 
 void MergeUpdateFolder(RecordStore& store, RecordStore& scratch, const std::string& programDir) {
   ControlsDisabledScope suspended(store);

@@ -1,9 +1,13 @@
 #include "toolspage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -11,12 +15,40 @@
 
 #include "birthdayreminder.h"
 #include "birthdays.h"
+#include "csv.h"
+#include "csvmappingdialog.h"
 #include "dialogs.h"
+#include "filesystem.h"
 #include "gbtext.h"
+#include "people.h"
+#include "publicfunction.h"
+#include "recordstore.h"
+#include "vcard.h"
+#include "xlsx.h"
 
 namespace tools {
 
+using publicfunction::Gb;
 using publicfunction::QStr;
+
+namespace {
+
+// The wait cursor while a file is read or written; never over a question to the user.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QPushButton* CommandButton(const char8_t* caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(QStr(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+}  // namespace
 
 ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), options_(std::move(optionsPath)), dialogs_(dialogs) {
@@ -35,6 +67,7 @@ ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidge
   form->addRow(remind_);
   auto* page = new QVBoxLayout(this);
   page->addWidget(group);
+  page->addWidget(BuildExchangeGroup());
   page->addStretch();
   // The options belong to whoever got past the password.
   setEnabled(false);
@@ -43,7 +76,47 @@ ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidge
   connect(remind_, &QCheckBox::toggled, this, &ToolsPage::SaveEnabled);
 }
 
+QWidget* ToolsPage::BuildExchangeGroup() {
+  auto* group = new QGroupBox(QStr(u8"导入导出"), this);
+  group->setObjectName(QStringLiteral("Exchange"));
+  auto* importVCard = CommandButton(u8"导入 vCard...", "ImportVCard", group);
+  auto* importCsv = CommandButton(u8"导入 CSV...", "ImportCsv", group);
+  exportWorkingList_ = new QRadioButton(QStr(u8"当前列表中的人"), group);
+  exportWorkingList_->setObjectName(QStringLiteral("ExportWorkingList"));
+  exportAll_ = new QRadioButton(QStr(u8"全部记录"), group);
+  exportAll_->setObjectName(QStringLiteral("ExportAll"));
+  exportAll_->setChecked(true);
+  auto* exportCsv = CommandButton(u8"导出 CSV...", "ExportCsv", group);
+  auto* exportXlsx = CommandButton(u8"导出 Excel...", "ExportXlsx", group);
+  auto* exportVCard = CommandButton(u8"导出 vCard...", "ExportVCard", group);
+
+  const auto row = [group](std::initializer_list<QWidget*> widgets) {
+    auto* holder = new QWidget(group);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets) layout->addWidget(widget);
+    layout->addStretch();
+    return holder;
+  };
+  auto* form = new QFormLayout(group);
+  form->addRow(QStr(u8"从手机或表格导入"), row({importVCard, importCsv}));
+  form->addRow(QStr(u8"导出"), row({exportWorkingList_, exportAll_}));
+  form->addRow(QString(), row({exportCsv, exportXlsx, exportVCard}));
+
+  connect(importVCard, &QPushButton::clicked, this, &ToolsPage::ImportVCard);
+  connect(importCsv, &QPushButton::clicked, this, &ToolsPage::ImportCsv);
+  connect(exportCsv, &QPushButton::clicked, this, [this] { Export(ExportFormat::Csv); });
+  connect(exportXlsx, &QPushButton::clicked, this, [this] { Export(ExportFormat::Xlsx); });
+  connect(exportVCard, &QPushButton::clicked, this, [this] { Export(ExportFormat::VCard); });
+  return group;
+}
+
+void ToolsPage::SetWorkingList(std::function<std::vector<std::string>()> workingList) {
+  workingList_ = std::move(workingList);
+}
+
 void ToolsPage::GateOpened(data::RecordStore& store) {
+  store_ = &store;
   {
     const QSignalBlocker blockDays(days_);
     const QSignalBlocker blockRemind(remind_);
@@ -83,6 +156,104 @@ void ToolsPage::SaveEnabled(bool enabled) {
   } catch (const std::exception& e) {
     dialogs_.ShowError(e.what());
   }
+}
+
+void ToolsPage::Guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    dialogs_.ShowError(e.what());
+  }
+}
+
+void ToolsPage::Remember(const std::string& path) {
+  lastFolder_ = path.substr(0, path.size() - publicfunction::FileNameOfPath(path).size());
+}
+
+void ToolsPage::ImportVCard() {
+  if (!store_) return;
+  const auto chosen = dialogs_.OpenFileName({lastFolder_, "", "vcf"});
+  if (!chosen) return;
+  Remember(*chosen);
+  Guarded([&] {
+    exchange::ImportSummary summary;
+    {
+      const BusyCursor busy;
+      summary = exchange::ImportPeople(*store_, exchange::ReadVCardFile(*chosen));
+    }
+    dialogs_.ShowMessage(exchange::SummaryText(summary));
+  });
+}
+
+void ToolsPage::ImportCsv() {
+  if (!store_) return;
+  const auto chosen = dialogs_.OpenFileName({lastFolder_, "", "csv"});
+  if (!chosen) return;
+  Remember(*chosen);
+  Guarded([&] {
+    const exchange::CsvTable table = exchange::ReadCsvFile(*chosen);
+    if (table.rows.empty()) {
+      dialogs_.ShowMessage(Gb(u8"文件 \"") + *chosen + Gb(u8"\" 中没有联系人"));
+      return;
+    }
+    CsvMappingDialog preview(table, exchange::GuessMapping(table.header), this);
+    csvPreview_ = &preview;
+    const int answer = preview.exec();
+    csvPreview_ = nullptr;
+    if (answer != QDialog::Accepted) return;
+    exchange::ImportSummary summary;
+    {
+      const BusyCursor busy;
+      summary = exchange::ImportPeople(*store_, exchange::PeopleFromCsv(table, preview.Mapping()));
+    }
+    dialogs_.ShowMessage(exchange::SummaryText(summary));
+  });
+}
+
+void ToolsPage::Export(ExportFormat format) {
+  if (!store_) return;
+  Guarded([&] {
+    // Typed text not yet stored goes out with the record.
+    store_->CheckBrowseMode();
+    exchange::ExportSelection selection;
+    if (exportWorkingList_->isChecked()) {
+      const std::vector<std::string> names = workingList_ ? workingList_() : std::vector<std::string>();
+      if (names.empty()) {
+        dialogs_.ShowMessage(Gb(u8"当前列表中没有人"));
+        return;
+      }
+      selection = exchange::RowsOfNames(*store_, names);
+    } else {
+      selection = exchange::AllRows(*store_);
+    }
+    if (selection.rows.empty()) {
+      dialogs_.ShowMessage(Gb(u8"没有可导出的记录"));
+      return;
+    }
+    const char* extension = format == ExportFormat::Csv ? "csv" : format == ExportFormat::Xlsx ? "xlsx" : "vcf";
+    const auto chosen = dialogs_.SaveFileName({lastFolder_, Gb(u8"联系人.") + extension, extension});
+    if (!chosen) return;
+    Remember(*chosen);
+    if (platform::FileExists(*chosen) && !dialogs_.AskYesNo(Gb(u8"文件已经存在,是否覆盖?"), Gb(u8"提示!"))) return;
+    {
+      const BusyCursor busy;
+      switch (format) {
+        case ExportFormat::Csv:
+          exchange::WriteCsvFile(*chosen, *store_, selection.rows);
+          break;
+        case ExportFormat::Xlsx:
+          exchange::WriteXlsxFile(*chosen, *store_, selection.rows);
+          break;
+        case ExportFormat::VCard:
+          exchange::WriteVCardFile(*chosen, *store_, selection.rows);
+          break;
+      }
+    }
+    std::string message = Gb(u8"已导出 ") + std::to_string(selection.rows.size()) + Gb(u8" 人到文件 \"") + *chosen + "\"";
+    if (selection.missingNames > 0)
+      message += Gb(u8"; 列表中有 ") + std::to_string(selection.missingNames) + Gb(u8" 个名字没有记录, 未导出");
+    dialogs_.ShowMessage(message);
+  });
 }
 
 }  // namespace tools

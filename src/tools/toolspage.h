@@ -1,13 +1,17 @@
 #pragma once
-// The "工具" page: commands beyond the database and settings pages. For now the birthday
-// reminder's options, kept in the options file, and the reminder itself.
+// The "工具" page: commands beyond the database and settings pages. The birthday reminder's
+// options, kept in the options file, and the reminder itself; contacts brought in from phones
+// and spreadsheets (vCard, CSV) and taken out to them (CSV, Excel, vCard).
 
 #include <QWidget>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "inifile.h"
 
 class QCheckBox;
+class QRadioButton;
 class QSpinBox;
 
 namespace data {
@@ -20,6 +24,7 @@ class Dialogs;
 namespace tools {
 
 class BirthdayReminder;
+class CsvMappingDialog;
 
 class ToolsPage : public QWidget {
   Q_OBJECT
@@ -29,17 +34,34 @@ class ToolsPage : public QWidget {
   ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
   // The database page has opened: the options are read and shown, the page can be used, and the
-  // first time the coming birthdays are shown when the user wants them and there are any.
+  // first time the coming birthdays are shown when the user wants them and there are any. Imports
+  // and exports work on this store from now on.
   void GateOpened(data::RecordStore& store);
+  // Where the names of the working list come from, for "当前列表中的人"; without it the list is
+  // taken as empty.
+  void SetWorkingList(std::function<std::vector<std::string>()> workingList);
 
   QSpinBox* DaysBox() const { return days_; }
   QCheckBox* RemindBox() const { return remind_; }
   // The reminder window; null until it was first needed.
   BirthdayReminder* Reminder() const { return reminder_; }
+  // The preview of a CSV import while it is open, null otherwise.
+  CsvMappingDialog* CsvPreview() const { return csvPreview_; }
+
+  enum class ExportFormat { Csv, Xlsx, VCard };
+  // The commands behind the buttons of "导入导出".
+  void ImportVCard();
+  void ImportCsv();
+  void Export(ExportFormat format);
 
  private:
   void SaveDays(int days);
   void SaveEnabled(bool enabled);
+  QWidget* BuildExchangeGroup();
+  // Runs a command, showing its error instead of letting it escape into the event loop.
+  void Guarded(const std::function<void()>& command);
+  // The folder of a file the user chose, where the next file dialog starts.
+  void Remember(const std::string& path);
 
   platform::IniFile options_;
   platform::Dialogs& dialogs_;
@@ -47,6 +69,13 @@ class ToolsPage : public QWidget {
   QCheckBox* remind_ = nullptr;
   BirthdayReminder* reminder_ = nullptr;
   bool reminded_ = false;
+
+  data::RecordStore* store_ = nullptr;
+  std::function<std::vector<std::string>()> workingList_;
+  QRadioButton* exportWorkingList_ = nullptr;
+  QRadioButton* exportAll_ = nullptr;
+  CsvMappingDialog* csvPreview_ = nullptr;
+  std::string lastFolder_;
 };
 
 }  // namespace tools

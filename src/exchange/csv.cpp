@@ -1,0 +1,227 @@
+#include "csv.h"
+
+#include <map>
+#include <set>
+
+#include "contactschema.h"
+#include "error.h"
+#include "filesystem.h"
+#include "gbtext.h"
+#include "recordstore.h"
+#include "textrules.h"
+
+namespace exchange {
+
+using publicfunction::Gb;
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A header as compared: trimmed, ASCII in lower case, without spaces, '_' and '-' ("Mobile
+// Phone", "mobile_phone" and "MobilePhone" are one).
+std::string HeaderKey(std::string_view header) {
+  std::string key;
+  for (const char c : publicfunction::LowerCaseAscii(publicfunction::Trim(header)))
+    if (c != ' ' && c != '_' && c != '-') key += c;
+  return key;
+}
+
+// Other names spreadsheets and phone programs give the fields, besides the fields' own.
+const std::map<std::string, std::string>& Aliases() {
+  static const std::map<std::string, std::string> aliases = [] {
+    const std::vector<std::pair<const std::string*, std::vector<std::u8string_view>>> table = {
+        {&data::kFieldName,
+         {u8"名字", u8"名称", u8"联系人", u8"联系人姓名", u8"客户姓名", u8"显示名称", u8"name", u8"fullname",
+          u8"displayname"}},
+        {&data::kFieldSex, {u8"gender", u8"sex"}},
+        {&data::kFieldSpouse, {u8"爱人", u8"配偶姓名", u8"spouse"}},
+        {&data::kFieldCategory, {u8"分类", u8"分组", u8"category", u8"group"}},
+        {&data::kFieldBirthDate,
+         {u8"生日", u8"出生", u8"出生年月", u8"出生年月日", u8"birthday", u8"birthdate", u8"dateofbirth", u8"dob"}},
+        {&data::kFieldSpouseBirthDate, {u8"配偶生日", u8"spousebirthday"}},
+        {&data::kFieldPhone,
+         {u8"手机", u8"手机号", u8"手机号码", u8"电话号码", u8"联系电话", u8"联系方式", u8"移动电话", u8"phone",
+          u8"phonenumber", u8"mobile", u8"mobilephone", u8"cellphone", u8"tel", u8"telephone"}},
+        {&data::kFieldAddress,
+         {u8"地址", u8"家庭住址", u8"家庭地址", u8"联系地址", u8"住所", u8"address", u8"homeaddress"}},
+        {&data::kFieldOccupation,
+         {u8"工作", u8"职务", u8"单位", u8"工作单位", u8"公司", u8"occupation", u8"job", u8"jobtitle", u8"title",
+          u8"company", u8"organization"}},
+        {&data::kFieldIncome, {u8"income"}},
+        {&data::kFieldMarried, {u8"婚姻", u8"婚姻状况", u8"married", u8"maritalstatus"}},
+        {&data::kFieldEducation, {u8"文化程度", u8"education"}},
+        {&data::kFieldHobbies, {u8"兴趣", u8"兴趣爱好", u8"hobby", u8"hobbies", u8"interests"}},
+        {&data::kFieldRelationship, {u8"relationship", u8"relation"}},
+        {&data::kFieldIntroducer, {u8"推荐人", u8"introducer", u8"referrer", u8"referredby"}},
+        {&data::kFieldNeeds, {u8"需求", u8"needs"}},
+        {&data::kFieldFeedback, {u8"feedback"}},
+        {&data::kFieldFollowUp, {u8"跟进", u8"followup"}},
+        {&data::kFieldRemarks,
+         {u8"说明", u8"附注", u8"notes", u8"note", u8"remarks", u8"remark", u8"comment", u8"comments"}},
+    };
+    std::map<std::string, std::string> byKey;
+    for (const data::FieldDef& field : data::ContactFields()) byKey.emplace(HeaderKey(field.name), field.name);
+    for (const auto& [field, names] : table)
+      for (const std::u8string_view name : names) byKey.emplace(HeaderKey(Gb(name)), *field);
+    return byKey;
+  }();
+  return aliases;
+}
+
+bool AllBlank(const std::vector<std::string>& cells) {
+  for (const std::string& cell : cells)
+    if (!publicfunction::IsBlank(cell)) return false;
+  return true;
+}
+
+void AppendField(std::string& out, std::string_view utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += utf8;
+    return;
+  }
+  out += '"';
+  for (const char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string DecodeCsvText(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Bom)) return GbFromUtf8(bytes.substr(kUtf8Bom.size()));
+  if (IsValidUtf8(bytes)) return GbFromUtf8(bytes);
+  // GBK bytes are GB18030 bytes already: the program's own text.
+  return std::string(bytes);
+}
+
+std::vector<std::vector<std::string>> ParseCsvRecords(std::string_view text) {
+  // The delimiters are all below 0x40, so they never occur inside a GB18030 character and the
+  // bytes can be scanned as they are.
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;   // inside a quoted part
+  bool started = false;  // the record has begun (an empty quoted field counts)
+  size_t i = 0;
+  const auto endField = [&] {
+    record.push_back(std::move(field));
+    field.clear();
+  };
+  const auto endRecord = [&] {
+    endField();
+    records.push_back(std::move(record));
+    record.clear();
+    started = false;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    const bool lineBreak = !quoted && (c == '\r' || c == '\n');
+    if (!lineBreak) started = true;
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        field += c;
+      }
+      ++i;
+      continue;
+    }
+    if (c == '"' && field.empty()) {
+      quoted = true;
+    } else if (c == ',') {
+      endField();
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      endRecord();
+    } else {
+      field += c;
+    }
+    ++i;
+  }
+  // The last record needs no line break; a line break at the very end adds no record.
+  if (started) endRecord();
+  return records;
+}
+
+CsvTable ParseCsv(std::string_view bytes) {
+  std::vector<std::vector<std::string>> records = ParseCsvRecords(DecodeCsvText(bytes));
+  CsvTable table;
+  if (records.empty()) return table;
+  table.header = std::move(records.front());
+  for (size_t r = 1; r < records.size(); ++r)
+    if (!AllBlank(records[r])) table.rows.push_back(std::move(records[r]));
+  return table;
+}
+
+CsvTable ReadCsvFile(const std::string& path) {
+  const std::string bytes = platform::ReadWholeFile(path);
+  // A workbook chosen in place of its CSV would show as a page of garbage in the preview.
+  if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("\xD0\xCF\x11\xE0"))
+    throw platform::Error(Gb(u8"文件 \"") + path +
+                              Gb(u8"\" 是 Excel 工作簿, 不是 CSV 文件: 请在 Excel 中另存为 \"CSV (逗号分隔)\" 后再导入"),
+                          platform::ErrorCause::BadContent);
+  return ParseCsv(bytes);
+}
+
+ColumnMapping GuessMapping(const std::vector<std::string>& header) {
+  ColumnMapping mapping;
+  std::set<std::string> taken;
+  for (const std::string& column : header) {
+    const auto it = Aliases().find(HeaderKey(column));
+    if (it != Aliases().end() && taken.insert(it->second).second)
+      mapping.push_back(it->second);
+    else
+      mapping.emplace_back();
+  }
+  return mapping;
+}
+
+std::vector<Person> PeopleFromCsv(const CsvTable& table, const ColumnMapping& mapping) {
+  std::vector<Person> people;
+  people.reserve(table.rows.size());
+  for (const std::vector<std::string>& row : table.rows) {
+    Person person;
+    for (size_t column = 0; column < row.size() && column < mapping.size(); ++column) {
+      if (mapping[column].empty()) continue;
+      const std::string cell = publicfunction::Trim(row[column]);
+      if (cell.empty()) continue;
+      std::string& value = person[mapping[column]];
+      if (!value.empty()) value += ' ';
+      value += cell;
+    }
+    people.push_back(std::move(person));
+  }
+  return people;
+}
+
+std::string CsvBytes(const data::RecordStore& store, const std::vector<size_t>& rows) {
+  std::string out(kUtf8Bom);
+  const size_t fieldCount = store.FieldCount();
+  for (size_t f = 0; f < fieldCount; ++f) {
+    if (f > 0) out += ',';
+    AppendField(out, Utf8FromGb(store.FieldName(f)));
+  }
+  out += "\r\n";
+  for (const size_t row : rows) {
+    for (size_t f = 0; f < fieldCount; ++f) {
+      if (f > 0) out += ',';
+      AppendField(out, Utf8FromGb(WithLineBreaks(store.TextAt(row, f), "\n")));
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void WriteCsvFile(const std::string& path, const data::RecordStore& store, const std::vector<size_t>& rows) {
+  platform::WriteFileAtomic(path, CsvBytes(store, rows));
+}
+
+}  // namespace exchange

@@ -1,0 +1,185 @@
+// CSV files as Excel and WPS save them, read into tables and people; and the CSV the program writes.
+
+#include <gtest/gtest.h>
+
+#include "csv.h"
+#include "error.h"
+#include "xlsx.h"
+#include "exchangetest.h"
+#include "testsupport.h"
+
+using exchangetest::P;
+using exchangetest::Show;
+using testsupport::Gb;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A sheet as a Chinese Excel saves it: a comma inside an address, a remark over two lines (LF
+// inside the cell, CR LF after each row), doubled quotes, a row without a name, a row left empty
+// but for its commas, and no line break after the last row.
+const std::u8string_view kSheet =
+    u8"姓名,手机,地址,生日,备注,职务\r\n"
+    u8"张三,13800138000,\"深圳市南山区科技路1号,2栋\",1990/5/1,\"老客户\n喜欢喝茶\",经理\r\n"
+    u8"李四,0755-88886666,,1985/12/3,\"他说\"\"好\"\"\",\r\n"
+    u8",13700000000,,,,\r\n"
+    u8",,,,,\r\n"
+    u8"王五,,,,,教师";
+
+Rows Gbs(std::initializer_list<std::initializer_list<std::u8string_view>> rows) {
+  Rows out;
+  for (const auto& row : rows) {
+    std::vector<std::string> cells;
+    for (const std::u8string_view cell : row) cells.push_back(Gb(cell));
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
+struct EncodingCase {
+  const char* what;
+  std::string bytes;
+};
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.what; }
+
+class CsvEncodings : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(CsvEncodings, GiveTheSameTable) {
+  const exchange::CsvTable table = exchange::ParseCsv(GetParam().bytes);
+  EXPECT_EQ(table.header, Gbs({{u8"姓名", u8"手机", u8"地址", u8"生日", u8"备注", u8"职务"}}).front());
+  EXPECT_EQ(table.rows, Gbs({{u8"张三", u8"13800138000", u8"深圳市南山区科技路1号,2栋", u8"1990/5/1", u8"老客户\n喜欢喝茶", u8"经理"},
+                             {u8"李四", u8"0755-88886666", u8"", u8"1985/12/3", u8"他说\"好\"", u8""},
+                             {u8"", u8"13700000000", u8"", u8"", u8"", u8""},
+                             {u8"王五", u8"", u8"", u8"", u8"", u8"教师"}}));
+}
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+std::string WithLf(std::string text) { return exchange::WithLineBreaks(text, "\n"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Excel, CsvEncodings,
+    ::testing::Values(EncodingCase{"Gbk", Gb(kSheet)},  // "CSV (逗号分隔)" on a Chinese Windows
+                      EncodingCase{"Utf8Bom", "\xEF\xBB\xBF" + Utf8(kSheet)},  // "CSV UTF-8"
+                      EncodingCase{"Utf8WithoutBomLf", WithLf(Utf8(kSheet))},
+                      EncodingCase{"GbkLf", WithLf(Gb(kSheet))}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(CsvRecords, EdgesOfTheFormat) {
+  struct Case {
+    std::string text;
+    Rows records;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"a", {{"a"}}},
+      {"a,b\r\n", {{"a", "b"}}},
+      {"a,\r\n,b", {{"a", ""}, {"", "b"}}},
+      {"\"\"", {{""}}},
+      {"\"a\"\"\",\"b\r\nc\"\n", {{"a\"", "b\r\nc"}}},
+      {"x\"y,\"q\"z", {{"x\"y", "qz"}}},  // lenient: a stray quote, text after a closing quote
+      {"a\r\rb", {{"a"}, {""}, {"b"}}},
+      {"\"open", {{"open"}}},  // a quote never closed ends with the text
+  };
+  for (const Case& c : cases) EXPECT_EQ(exchange::ParseCsvRecords(c.text), c.records) << testsupport::Hex(c.text);
+}
+
+TEST(CsvMapping, HeadersNameFieldsByTheirOwnNamesAndCommonOtherNames) {
+  struct Case {
+    std::u8string_view header;
+    std::u8string_view field;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {u8"姓名", u8"姓名"},       {u8"名字", u8"姓名"},         {u8" Name ", u8"姓名"},      {u8"Full Name", u8"姓名"},
+      {u8"手机", u8"电话"},       {u8"Mobile Phone", u8"电话"}, {u8"phone", u8"电话"},       {u8"地址", u8"住址"},
+      {u8"ADDRESS", u8"住址"},    {u8"生日", u8"出生日期"},     {u8"Birthday", u8"出生日期"}, {u8"date_of_birth", u8"出生日期"},
+      {u8"备注", u8"备注"},       {u8"Notes", u8"备注"},        {u8"推荐人", u8"介绍人"},    {u8"配偶生日", u8"配偶出生日期"},
+      {u8"跟进记录", u8"跟进记录"}, {u8"公司", u8"职业"},       {u8"Email", u8""},          {u8"", u8""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(exchange::GuessMapping({Gb(c.header)}), exchange::ColumnMapping{Gb(c.field)})
+        << exchange::Utf8FromGb(Gb(c.header));
+  // A field goes to the first column that names it.
+  EXPECT_EQ(exchange::GuessMapping({Gb(u8"手机"), Gb(u8"姓名"), Gb(u8"电话"), Gb(u8"QQ")}),
+            (exchange::ColumnMapping{Gb(u8"电话"), Gb(u8"姓名"), "", ""}));
+}
+
+TEST(CsvPeople, TakeTheMappedColumnsAndJoinTwoForOneField) {
+  const exchange::CsvTable table = exchange::ParseCsv(Gb(u8"名字,手机,座机,备注,QQ\r\n"
+                                                          u8"张三, 13800138000 ,0755-1234567,,12345\r\n"
+                                                          u8",13900139000,,没有名字,\r\n"
+                                                          u8"李四\r\n"));
+  exchange::ColumnMapping mapping = exchange::GuessMapping(table.header);
+  ASSERT_EQ(mapping, (exchange::ColumnMapping{Gb(u8"姓名"), Gb(u8"电话"), "", Gb(u8"备注"), ""}));
+  mapping[2] = Gb(u8"电话");  // the user puts the landline into "电话" too
+  EXPECT_EQ(Show(exchange::PeopleFromCsv(table, mapping)),
+            Show({P({{u8"姓名", u8"张三"}, {u8"电话", u8"13800138000 0755-1234567"}}),
+                  P({{u8"电话", u8"13900139000"}, {u8"备注", u8"没有名字"}}),
+                  P({{u8"姓名", u8"李四"}})}));
+}
+
+TEST(CsvWriting, Utf8WithMarkHeaderRowCrLfAndQuotesWhereNeeded) {
+  data::RecordStore store;
+  data::CreateContactStore(store);
+  exchangetest::Fill(store, {P({{u8"姓名", u8"张三"},
+                                {u8"电话", u8"013800138000"},
+                                {u8"住址", u8"南山区,科技路"},
+                                {u8"出生日期", u8"1990-05-01"},
+                                {u8"备注", u8"他说\"好\"\r\n第二行"}}),
+                             P({{u8"姓名", u8"李四"}})});
+  const std::string header = Utf8(u8"姓名,性别,配偶,类别,出生日期,配偶出生日期,电话,住址,职业,收入,婚否,学历,爱好,"
+                                  u8"关系,介绍人,高级主任,需求点,准备销售,已经使用,反馈,跟进记录,备注\r\n");
+  EXPECT_EQ(exchange::CsvBytes(store, {1, 0}),
+            "\xEF\xBB\xBF" + header +
+                Utf8(u8"张三,,,,1990-05-01,,013800138000,\"南山区,科技路\",,,,,,,,,,,,,,\"他说\"\"好\"\"\n第二行\"\r\n") +
+                Utf8(u8"李四,,,,,,,,,,,,,,,,,,,,,\r\n"));
+  EXPECT_EQ(exchange::CsvBytes(store, {}), "\xEF\xBB\xBF" + header);
+}
+
+TEST(CsvFile, AnExcelWorkbookIsRefusedWithWhatToDo) {
+  testsupport::TempDir dir;
+  data::RecordStore store;
+  data::CreateContactStore(store);
+  exchangetest::Fill(store, {P({{u8"姓名", u8"张三"}})});
+  const std::string path = dir.File(Gb(u8"客户.xlsx"));
+  exchange::WriteXlsxFile(path, store, {0});
+  try {
+    exchange::ReadCsvFile(path);
+    FAIL() << "a workbook is no CSV";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Cause(), platform::ErrorCause::BadContent);
+    EXPECT_EQ(e.Message(), Gb(u8"文件 \"") + path +
+                               Gb(u8"\" 是 Excel 工作簿, 不是 CSV 文件: 请在 Excel 中另存为 \"CSV (逗号分隔)\" 后再导入"));
+  }
+}
+
+TEST(CsvRoundTrip, EveryFieldThroughAFileAndBackGivesTheSameRecords) {
+  testsupport::TempDir dir;
+  data::RecordStore first, second;
+  data::CreateContactStore(first);
+  data::CreateContactStore(second);
+  exchangetest::Fill(first, {P({{u8"姓名", u8"张三"},         {u8"性别", u8"男"},
+                                {u8"配偶", u8"李梅"},         {u8"类别", u8"A"},
+                                {u8"出生日期", u8"1990-05-01"}, {u8"配偶出生日期", u8"1991-12-31"},
+                                {u8"电话", u8"013800138000 0755-1234567"},
+                                {u8"住址", u8"南山区,\"科技\"路"},  {u8"职业", u8"教师"},
+                                {u8"收入", u8"10,000"},       {u8"婚否", u8"是"},
+                                {u8"学历", u8"本科"},         {u8"爱好", u8"喝茶"},
+                                {u8"关系", u8"朋友"},         {u8"介绍人", u8"王五"},
+                                {u8"高级主任", u8"赵六"},     {u8"需求点", u8"保健"},
+                                {u8"准备销售", u8"产品A"},    {u8"已经使用", u8"产品B"},
+                                {u8"反馈", u8"很好\r\n继续"},
+                                {u8"跟进记录", u8"3月1日 电话\r\n\r\n3月5日 见面"},
+                                {u8"备注", u8"备注, \"引号\""}}),
+                             P({{u8"姓名", u8"李四"}}),
+                             P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"孙七"}})});
+  const std::string path = dir.File(Gb(u8"导出.csv"));
+  exchange::WriteCsvFile(path, first, exchange::AllRows(first).rows);
+  const exchange::CsvTable table = exchange::ReadCsvFile(path);
+  const exchange::ImportSummary back =
+      exchange::ImportPeople(second, exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header)));
+  EXPECT_EQ(back.added, 3);
+  EXPECT_EQ(Show(exchangetest::Records(second)), Show(exchangetest::Records(first)));
+}
+
+}  // namespace
