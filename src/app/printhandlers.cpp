@@ -17,13 +17,28 @@
 
 using publicfunction::Gb;
 
+namespace {
+
+// The sheet of the working list with the dialog's ticks. It is read by row, so the current record
+// never moves; a pending edit is stored first, as the locating of each name always did.
+std::string SheetOf(TForm1& form) {
+  form.ClientDataSet1.CheckBrowseMode();
+  return print::PrintSheet(form.ClientDataSet1, form.WorkingList(), form.Form2->Ticked());
+}
+
+}  // namespace
+
+void ConnectPrintDialog(TForm1& form) {
+  TForm2& dialog = *form.Form2;
+  dialog.Generate = [&form] { return form.Guard([&form] { form.GeneratePrintSheet(); }); };
+  dialog.SheetText = [&form] { return SheetOf(form); };
+  dialog.Guard = [&form](const std::function<void()>& step) { return form.Guard(step); };
+}
+
 void TForm1::N11Click() { Form2->exec(); }
 
 void TForm1::GeneratePrintSheet() {
-  // The sheet is read by row, so the current record never moves; a pending edit is stored first,
-  // as the locating of each name always did.
-  ClientDataSet1.CheckBrowseMode();
-  const std::string sheet = print::PrintSheet(ClientDataSet1, WorkingList(), Form2->Ticked());
+  const std::string sheet = SheetOf(*this);
   const std::string path = data::InProgramDirectory(programDir_, data::kPrintSheetFileName);
   platform::WriteFileAtomic(path, sheet);
   if (platform::FileExists(path)) dialogs_.ShellOpen(path);

@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gbtext.h"
+#include "printpreview.h"
 #include "printsheet.h"
 
 namespace {
@@ -48,9 +51,12 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Tool) {
   Button2 = new QPushButton(QStr(u8"确 定"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setDefault(true);  // Enter confirms
+  Button3 = new QPushButton(QStr(u8"预 览"), this);
+  Button3->setObjectName(QStringLiteral("Button3"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(all);
   bottom->addStretch(1);
+  bottom->addWidget(Button3);
   bottom->addWidget(Button1);
   bottom->addWidget(Button2);
   auto* layout = new QVBoxLayout(this);
@@ -63,8 +69,11 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(all, &QCheckBox::clicked, this, &TForm2::CheckBox10Click);
 }
+
+TForm2::~TForm2() = default;
 
 std::vector<bool> TForm2::Ticked() const {
   std::vector<bool> ticked;
@@ -77,6 +86,29 @@ void TForm2::Button1Click() { reject(); }
 
 void TForm2::Button2Click() {
   if (!Generate || Generate()) accept();
+}
+
+void TForm2::Button3Click() {
+  std::string sheet;
+  if (!Run([&] { sheet = SheetText ? SheetText() : std::string(); })) return;
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    print::UseSheetPage(*printer_);
+  }
+  // Shown with open(), not exec(): window-modal over this dialog, it needs no event loop of its own.
+  Preview = new QPrintPreviewDialog(printer_.get(), this);
+  Preview->setAttribute(Qt::WA_DeleteOnClose);
+  Preview->setWindowTitle(QStr(u8"打印预览"));
+  connect(Preview, &QPrintPreviewDialog::paintRequested, this, [this, sheet](QPrinter* printer) {
+    Run([&] { print::PaintSheet(*printer, sheet); });
+  });
+  Preview->open();
+}
+
+bool TForm2::Run(const std::function<void()>& step) {
+  if (Guard) return Guard(step);
+  step();
+  return true;
 }
 
 void TForm2::CheckBox10Click() {
