@@ -9,11 +9,11 @@
 #include "contactschema.h"
 #include "dbcontrols.h"
 #include "gbtext.h"
+#include "introducerrule.h"
 #include "listentries.h"
 #include "publicfunction.h"
 #include "tform1.h"
 
-using publicfunction::LowerCaseAscii;
 using publicfunction::Trim;
 
 namespace app {
@@ -21,17 +21,8 @@ namespace app {
 std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std::string& name) {
   std::vector<std::string> names;
   const auto nameField = store.FindField(data::kFieldName);
-  const auto introducerField = store.FindField(data::kFieldIntroducer);
-  if (!nameField || !introducerField) return names;
-  const std::string person = LowerCaseAscii(name);
-  std::string introducer;  // reused: one scan reads every record's introducer
-  for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    introducer.clear();
-    store.AppendTextAt(row, *introducerField, introducer);
-    publicfunction::LowerCaseAsciiInPlace(introducer);
-    if (publicfunction::ContainsBytes(person, publicfunction::TrimView(introducer)))
-      names.push_back(Trim(store.TextAt(row, *nameField)));
-  }
+  if (!nameField) return names;
+  for (const size_t row : downline::RowsIntroducedBy(store, name)) names.push_back(Trim(store.TextAt(row, *nameField)));
   return names;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Who introduced whom: a record was introduced by a person when its "介绍人", trimmed and
-// lower-cased, is contained in that person's name, lower-cased. A blank introducer or a blank
-// name matches nothing.
+// Who introduced whom, by the rule of downline/introducerrule.h, which the downline window follows
+// level by level too.
 
 #include <string>
 #include <vector>

@@ -133,6 +133,7 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
   BuildSettingsPage();
   ToolsPage1 = Named(new tools::ToolsPage(data::InProgramDirectory(programDir_, data::kOptionsFileName), dialogs_),
                      "ToolsPage1");
+  ToolsPage1->SetWorkingList([this] { return WorkingList(); });
   PageControl1->addTab(ToolsPage1, QStr(u8"工具"));
   PageControl1->setCurrentWidget(TabSheet1);
   WireHandlers();
@@ -141,7 +142,7 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
     move(screen->availableGeometry().center() - rect().center());
 
   Form2 = new TForm2(this);
-  Form2->Generate = [this] { return Guard([this] { GeneratePrintSheet(); }); };
+  ConnectPrintDialog(*this);
   // Nothing of the folder is read before the lock is held, and nothing at all when another
   // program holds it.
   if (!TakeProgramLock()) {
@@ -191,6 +192,8 @@ void TForm1::BuildDatabasePage() {
   PopupMenu1->addSeparator();
   N2 = Named(PopupMenu1->addAction(QStr(u8"定位")), "N2");
   N3 = Named(PopupMenu1->addAction(QStr(u8"复位")), "N3");
+  PopupMenu1->addSeparator();
+  N8 = Named(PopupMenu1->addAction(QStr(u8"下线图")), "N8");
   app::KeepSelectionOnRightClick(DBGrid1);
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -527,6 +530,7 @@ void TForm1::WireHandlers() {
   workingListViewport_ = ListBox4->viewport();
   workingListViewport_->installEventFilter(this);
   Wire(N11, &QAction::triggered, &TForm1::N11Click);
+  Wire(N8, &QAction::triggered, &TForm1::N8Click);
   Wire(BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
 }
 

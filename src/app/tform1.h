@@ -80,6 +80,7 @@ class TForm1 : public QWidget {
   QAction* F51 = nullptr;  // "添加到 列表 (F5)"
   QAction* N2 = nullptr;   // "定位"
   QAction* N3 = nullptr;   // "复位"
+  QAction* N8 = nullptr;   // "下线图"
   QListWidget* ListBox2 = nullptr;
   QListWidget* ListBox3 = nullptr;
 
@@ -321,6 +322,9 @@ class TForm1 : public QWidget {
   void LoadSearchHistory();
   void SaveSearchHistory();
   std::vector<std::string> SearchHistory() const;
+
+  // ---- downline window
+  void N8Click();  // opens it on the current person
 
   // ---- print sheet and merge
   void N11Click();
