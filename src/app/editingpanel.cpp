@@ -175,8 +175,18 @@ void TForm1::DBEdit1Enter() {
   nameLookupFlag_ = 1;
   nameLookup_.clear();
   nameLookupFolded_.clear();
+  nameLookupTaken_ = false;
   ClientDataSet1.Edit();
   ClientDataSet1.Post();
+  DBEdit1Change();
+}
+
+// The names are collected when the lookup first needs them, at the first letter typed, not on
+// entering the editor: Add moves the focus here, and at a million contacts collecting them would
+// hold up every new record by a tenth of a second.
+void TForm1::TakeNameLookup() {
+  if (nameLookupTaken_) return;
+  nameLookupTaken_ = true;
   // Reading by row leaves the cursor where it is, so there is nothing to return to afterwards.
   const auto nameField = ClientDataSet1.FindField(data::kFieldName);
   const auto count = static_cast<size_t>(ClientDataSet1.RecordCount());
@@ -186,23 +196,39 @@ void TForm1::DBEdit1Enter() {
     nameLookupFolded_.push_back(publicfunction::LowerCaseAscii(name));
     nameLookup_.push_back(std::move(name));
   }
-  DBEdit1Change();
+}
+
+const std::vector<std::string>& TForm1::NameLookup() {
+  if (nameLookupFlag_ == 1) TakeNameLookup();
+  return nameLookup_;
+}
+
+bool TForm1::AnyNameToLookUp() const {
+  if (nameLookupTaken_) return !nameLookup_.empty();
+  const auto nameField = ClientDataSet1.FindField(data::kFieldName);
+  const auto count = static_cast<size_t>(ClientDataSet1.RecordCount());
+  for (size_t row = 0; nameField && row < count; ++row)
+    if (!publicfunction::IsBlank(ClientDataSet1.TextAt(row, *nameField))) return true;
+  return false;
 }
 
 void TForm1::DBEdit1Exit() {
   nameLookupFlag_ = 0;
   nameLookup_.clear();
   nameLookupFolded_.clear();
+  nameLookupTaken_ = false;
 }
 
 void TForm1::DBEdit1Change() {
   Label30->setText(QStringLiteral("记录总数: %1   当前记录: %2")
                        .arg(ClientDataSet1.RecordCount())
                        .arg(ClientDataSet1.RecNo()));
-  if (nameLookupFlag_ != 1 || nameLookup_.empty()) return;
+  if (nameLookupFlag_ != 1 || !AnyNameToLookUp()) return;
   ListBox2->clear();
   ListBox3->clear();
   const std::string typed = publicfunction::LowerCaseAscii(ToGb(DBEdit1->text()));
+  if (typed.empty()) return;  // an empty text is in no name
+  TakeNameLookup();
   ListBox3->setUpdatesEnabled(false);
   for (size_t i = 0; i < nameLookup_.size(); ++i)
     if (publicfunction::ContainsBytes(nameLookupFolded_[i], typed)) app::AppendEntry(ListBox3, nameLookup_[i]);

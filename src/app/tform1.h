@@ -216,7 +216,7 @@ class TForm1 : public QWidget {
   static QColor ButtonFace();
   static const QColor kNotFoundGrey;
   // While the name editor has the focus: the trimmed names of all records.
-  const std::vector<std::string>& NameLookup() const { return nameLookup_; }
+  const std::vector<std::string>& NameLookup();
 
   // The grid's width: 81 pixels as it has always been, wider when the user drags its border;
   // remembered in the options file.
@@ -413,6 +413,9 @@ class TForm1 : public QWidget {
   std::vector<std::string> nameLookup_;
   std::vector<std::string> nameLookupFolded_;  // the same, lower-cased, for the lookup
   int nameLookupFlag_ = 0;
+  bool nameLookupTaken_ = false;  // the names have been collected since the editor was entered
+  void TakeNameLookup();
+  bool AnyNameToLookUp() const;
   bool settingPicker_ = false;
   bool shown_ = false;
   bool gateOpen_ = false;
