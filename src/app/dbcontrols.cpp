@@ -146,7 +146,13 @@ void DBGrid::FollowCursor() {
   } else {
     selectionModel()->clearSelection();
   }
-  emit model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+  // The record indicator moves: only the row it leaves and the row it comes to are drawn again
+  // (a change announced for every row costs the header a walk over a million of them).
+  const int rows = model_->rowCount();
+  if (markedRow_ >= 0 && markedRow_ < rows && markedRow_ != row)
+    emit model_->headerDataChanged(Qt::Vertical, markedRow_, markedRow_);
+  if (row >= 0 && row < rows) emit model_->headerDataChanged(Qt::Vertical, row, row);
+  markedRow_ = row;
   following_ = false;
 }
 

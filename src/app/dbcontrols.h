@@ -107,6 +107,7 @@ class DBGrid : public QTableView, private data::RecordStoreObserver {
   RecordTableModel* model_;
   ErrorSink onError_;
   bool following_ = false;
+  int markedRow_ = -1;  // the row whose header shows the record indicator
 };
 
 // Shared binding of an editor to one field of the current record.
