@@ -255,6 +255,27 @@ void RecordStore::EraseRow(size_t position) {
   ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
+size_t RecordStore::MoveRow(size_t from, std::string row) {
+  // Where the record goes among the others: the place found with it still at from is one further
+  // on when from lies before it. Only the records between the two places shift, by one, in one
+  // pass; erasing and inserting would shift everything after each place.
+  size_t to = KeyBound(KeyOf(row), true);
+  if (from < to) --to;
+  const auto shift = [from, to](auto& items) {
+    const auto at = [&items](size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (to < from)
+      std::rotate(at(to), at(from), at(from + 1));
+    else if (to > from)
+      std::rotate(at(from), at(from + 1), at(to + 1));
+  };
+  shift(rows_);
+  shift(ids_);
+  shift(keyPrefixes_);
+  keyPrefixes_[to] = KeyPrefix(KeyOf(row));
+  rows_[to] = std::move(row);
+  return to;
+}
+
 size_t RecordStore::KeyBound(std::string_view key, bool upper) const {
   // Prefixes order records the way their keys do (a longer key that starts alike never sorts
   // before), so equal prefixes are the only ones that need the whole keys compared.
@@ -583,11 +604,7 @@ void RecordStore::PostOpenRecord() {
     current_ = position;
   } else if (indexField_ && KeyOf(editRow_) != KeyOf(rows_[current_])) {
     // The key changed: the record moves to its new place and stays current.
-    const uint64_t id = ids_[current_];
-    EraseRow(current_);
-    const size_t position = InsertPosition(editRow_);
-    InsertRow(position, std::move(editRow_), id);
-    current_ = position;
+    current_ = MoveRow(current_, std::move(editRow_));
   } else {
     rows_[current_] = std::move(editRow_);
   }

@@ -226,6 +226,9 @@ class RecordStore {
   void Resort();
   // Row changes that keep ids_ and keyPrefixes_ beside rows_.
   void InsertRow(size_t position, std::string row, uint64_t id);
+  // Gives the record at from the row (whose key differs) and moves it to its place in key order;
+  // returns that place. Only for a store with an index.
+  size_t MoveRow(size_t from, std::string row);
   void EraseRow(size_t position);
   void RebuildKeyPrefixes();
   static uint64_t KeyPrefix(std::string_view key);

@@ -726,3 +726,54 @@ TEST(RecordStore, PurgeAfterTheFirstLooksAtWhatChangedAndMissesNoEmptyRecord) {
     EXPECT_EQ(emptiesIn(store), 0);
   }
 }
+
+// A record whose name changes moves to its new place in one pass over the records between: the
+// order must stay what erasing and inserting it gives (after every record with the same name),
+// and the lookups by name must find what the order holds.
+TEST(RecordStore, ARenamedRecordMovesToWhereItsNameSortsAmongEqualNames) {
+  RecordStore store;
+  CreateContactStore(store);
+  std::vector<std::pair<std::string, std::string>> expected;  // name and tag, in record order
+  const std::vector<std::string> names = {"", "a", "b", "b", "c", Gb(u8"张"), Gb(u8"张三"), "zz"};
+  std::mt19937 random(7);
+  const auto place = [&](const std::pair<std::string, std::string>& record) {
+    const auto at = std::upper_bound(expected.begin(), expected.end(), record,
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    expected.insert(at, record);
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::pair<std::string, std::string> record{names[random() % names.size()], std::to_string(i)};
+    store.Append();
+    store.FieldByName(kFieldName).SetAsString(record.first);
+    store.FieldByName(kFieldPhone).SetAsString(record.second);
+    store.Post();
+    place(record);
+  }
+  for (int step = 0; step < 300; ++step) {
+    const size_t row = random() % expected.size();
+    const std::string name = names[random() % names.size()];
+    store.SetRecNo(static_cast<int>(row) + 1);
+    store.Edit();
+    store.FieldByName(kFieldName).SetAsString(name);
+    store.Post();
+    std::pair<std::string, std::string> record = expected[row];
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(row));
+    if (record.first == name) {
+      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(row), record);  // stays put
+    } else {
+      record.first = name;
+      place(record);
+    }
+    ASSERT_EQ(store.FieldByName(kFieldPhone).AsString(), record.second) << "the renamed record stays current";
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (size_t r = 0; r < expected.size(); ++r)
+      actual.emplace_back(store.TextAt(r, *store.FindField(kFieldName)), store.TextAt(r, *store.FindField(kFieldPhone)));
+    ASSERT_EQ(actual, expected) << "step " << step;
+  }
+  for (const std::string& name : names) {
+    const auto first = std::find_if(expected.begin(), expected.end(), [&](const auto& r) { return r.first == name; });
+    if (first == expected.end()) continue;
+    ASSERT_TRUE(store.Locate(kFieldName, {name}));
+    EXPECT_EQ(store.FieldByName(kFieldPhone).AsString(), first->second);
+  }
+}
