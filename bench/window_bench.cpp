@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -98,6 +99,52 @@ void BM_Save(benchmark::State& state) {
   Timed(state, [] {}, [&] { form.BitBtn1Click(); });
 }
 
+// Posting one new person as a user does: Add, type a name, Save. Reported: the two clicks with
+// everything they set off (the grid, the editors, the purge, the post, the backup), without the
+// writing of the data file itself, which the process counts as it goes (write_ms); and typing
+// the name on its own (type_ms: the name editor's lookup, one keystroke's worth).
+void BM_PostOneRecord(benchmark::State& state) {
+  Program& p = ProgramFor(static_cast<int>(state.range(0)));
+  TForm1& form = *p.form;
+  // The editors get their focus events only in the active window.
+  form.activateWindow();
+  QApplication::processEvents();
+  form.BitBtn1Click();  // the first save after loading looks at every record; posting is what is timed
+  double clicks = 0, write = 0, typing = 0;
+  int posted = 0;
+  for (auto _ : state) {
+    const int before = form.ClientDataSet1.RecordCount();
+    const QString name = publicfunction::ToQString(Gb(u8"新客户")) + QString::number(posted);
+    const uint64_t written = platform::NanosecondsSpentWriting();
+    const auto t0 = Clock::now();
+    form.BitBtn2Click();  // 添加, and the name editor takes the focus
+    QApplication::processEvents();
+    const auto t1 = Clock::now();
+    form.DBEdit1->setText(name);
+    emit form.DBEdit1->textEdited(name);
+    QApplication::processEvents();
+    const auto t2 = Clock::now();
+    // A click on 保存 takes the focus from the editor, which hands its text to the record.
+    form.BitBtn1->setFocus(Qt::MouseFocusReason);
+    form.BitBtn1->click();
+    QApplication::processEvents();
+    const auto t3 = Clock::now();
+    const double writing = static_cast<double>(platform::NanosecondsSpentWriting() - written) / 1e9;
+    const double work = Seconds(t0, t1) + Seconds(t2, t3) - writing;
+    clicks += work;
+    write += writing;
+    typing += Seconds(t1, t2);
+    state.SetIterationTime(std::max(0.0, work));
+    ++posted;
+    if (form.ClientDataSet1.RecordCount() != before + 1 ||
+        !form.ClientDataSet1.Locate(data::kFieldName, {publicfunction::ToGb(name)}))
+      state.SkipWithError("the new person was not stored");
+  }
+  state.counters["post_ms"] = clicks * 1e3 / posted;
+  state.counters["write_ms"] = write * 1e3 / posted;
+  state.counters["type_ms"] = typing * 1e3 / posted;
+}
+
 void BM_PurgeThousandEmptyRecords(benchmark::State& state) {
   TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
   data::RecordStore empties;
@@ -133,10 +180,18 @@ void BM_CompactDataFile(benchmark::State& state) {
 
 // --- the name editor ---
 
+// Entering the editor and typing the first letter: the names are collected at that letter.
 void BM_EnterNameEditor(benchmark::State& state) {
   TForm1& form = *ProgramFor(static_cast<int>(state.range(0))).form;
-  Timed(state, [&] { form.DBEdit1Exit(); }, [&] { form.DBEdit1Enter(); });
+  bool flip = false;
+  Timed(
+      state, [&] { form.DBEdit1Exit(); flip = !flip; },
+      [&] {
+        form.DBEdit1Enter();
+        form.DBEdit1->setText(QString::fromUtf8(flip ? "张" : "王"));
+      });
   state.counters["names"] = static_cast<double>(form.NameLookup().size());
+  form.DBEdit1Exit();
 }
 
 void BM_NameLookupKeystroke(benchmark::State& state) {
@@ -410,6 +465,7 @@ void BM_PrintTenThousandNames(benchmark::State& state) {
   BENCHMARK(name)->Arg(100000)->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond)
 
 WINDOW_BENCH(BM_Save, 5);
+WINDOW_BENCH(BM_PostOneRecord, 5);
 WINDOW_BENCH(BM_PurgeThousandEmptyRecords, 5);
 WINDOW_BENCH(BM_CompactDataFile, 3);
 WINDOW_BENCH(BM_EnterNameEditor, 10);
@@ -432,6 +488,20 @@ WINDOW_BENCH(BM_ScanAllFieldsForLetters, 5);
 WINDOW_BENCH(BM_Refine, 5);
 WINDOW_BENCH(BM_MergeTenThousandIntoTheStore, 3);
 WINDOW_BENCH(BM_PrintTenThousandNames, 5);
+
+// A million contacts (a data file of about 200 MiB): what a user does most, at the largest size.
+#define MILLION_BENCH(name, iterations)                                                         \
+  BENCHMARK(name)->Name(#name "/1M")->Arg(1000000)->UseManualTime()->Iterations(iterations)->Unit( \
+      benchmark::kMillisecond)
+
+MILLION_BENCH(BM_Save, 3);
+MILLION_BENCH(BM_PostOneRecord, 5);
+MILLION_BENCH(BM_EnterNameEditor, 3);
+MILLION_BENCH(BM_NameLookupKeystroke, 5);
+MILLION_BENCH(BM_SearchNameWithInitials, 3);
+MILLION_BENCH(BM_SearchAllFields, 3);
+MILLION_BENCH(BM_ScanNameWithInitials, 3);
+MILLION_BENCH(BM_ScanAllFieldsForACharacter, 3);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -458,7 +459,29 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
   WriteFileAtomic(path, [bytes](const ByteSink& write) { write(bytes); });
 }
 
+namespace {
+std::atomic<uint64_t> nanosecondsWriting{0};
+
+// Adds the time from its making to its end to the process's time spent writing.
+class WriteTimer {
+ public:
+  WriteTimer() : start_(std::chrono::steady_clock::now()) {}
+  ~WriteTimer() {
+    nanosecondsWriting += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+  WriteTimer(const WriteTimer&) = delete;
+  WriteTimer& operator=(const WriteTimer&) = delete;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+}  // namespace
+
+uint64_t NanosecondsSpentWriting() { return nanosecondsWriting; }
+
 void WriteFileAtomic(std::string_view path, const std::function<void(const ByteSink&)>& produce) {
+  const WriteTimer timer;
   const std::optional<FaultHit> fault = FaultAt(path, FaultOn::Write);
   // A full disk shows only once the bytes go out, so that fault strikes after the temporary file
   // exists; every other one when it is created.

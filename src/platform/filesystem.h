@@ -42,6 +42,10 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes);
 using ByteSink = std::function<void(std::string_view)>;
 void WriteFileAtomic(std::string_view path, const std::function<void(const ByteSink&)>& produce);
 
+// The time spent in WriteFileAtomic by the whole process so far, in nanoseconds: a benchmark
+// takes the writing of files off the time of the work around it.
+uint64_t NanosecondsSpentWriting();
+
 // How a failed file operation reads for the user: its cause and the Chinese reason that follows
 // the path in the message. systemError is the errno of the failed call (0 when not known),
 // fileError what Qt reported, systemText the system's own words, kept when nothing better fits;
