@@ -11,6 +11,7 @@
 #include "filesystem.h"
 #include "gbtext.h"
 #include "programfiles.h"
+#include "statusprogress.h"
 #include "tform1.h"
 #include "viewbehaviour.h"
 
@@ -150,6 +151,7 @@ bool TForm1::WriteDataFileAtClose() {
     std::string failure;
     try {
       const app::BusyCursor busy;
+      const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在整理数据文件"));
       for (const std::string& other : CompactDataFile()) AddShutdownFailure(other);
       return true;
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "gbtext.h"
 #include "listentries.h"
 #include "publicfunction.h"
+#include "statusprogress.h"
 #include "tform1.h"
 #include "upkeep.h"
 #include "viewbehaviour.h"
@@ -91,6 +92,7 @@ void TForm1::BitBtn1Click() {
   std::string notBackedUp;
   {
     app::BusyCursor busy;
+    const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在保存"));
     try {
       data::BackUpDataFile(programDir_);
     } catch (const platform::Error& e) {

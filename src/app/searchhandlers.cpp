@@ -15,6 +15,7 @@
 #include "programfiles.h"
 #include "publicfunction.h"
 #include "search.h"
+#include "statusprogress.h"
 #include "tform1.h"
 #include "viewbehaviour.h"
 
@@ -105,6 +106,7 @@ void TForm1::RunSearch(bool refine) {
   std::vector<search::Match> matches;
   {
     const app::BusyCursor busy;
+    const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在搜索"));
     matches = search::MatchingRecords(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
   }
   std::vector<std::string> found;

@@ -39,6 +39,7 @@ class ToolsPage;
 }
 
 namespace app {
+class StatusProgress;
 class DataSource;
 class DBEdit;
 class DBGrid;
@@ -149,6 +150,8 @@ class TForm1 : public QWidget {
 
   QFrame* Panel4 = nullptr;  // status bar
   QLabel* Label30 = nullptr;
+  // How far long work has come, at the right end of the status line.
+  std::unique_ptr<app::StatusProgress> StatusProgress1;
 
   // ---- settings page
   QFrame* Panel3 = nullptr;

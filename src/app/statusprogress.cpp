@@ -1,0 +1,43 @@
+#include "statusprogress.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+#include "progress.h"
+
+namespace app {
+
+namespace {
+constexpr int kStepPercent = 5;  // drawn again only after this much more
+}  // namespace
+
+StatusProgress::StatusProgress(QWidget* statusPanel) : label_(new QLabel(statusPanel)) {
+  label_->setObjectName(QStringLiteral("StatusProgress"));
+  label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (auto* layout = qobject_cast<QBoxLayout*>(statusPanel->layout())) {
+    layout->addStretch(1);
+    layout->addWidget(label_);
+  }
+}
+
+StatusProgress::~StatusProgress() = default;
+
+StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what) : progress_(progress), what_(what) {
+  progress_.label_->setText(what_ + QStringLiteral("..."));
+  progress_.label_->repaint();
+  listener_ = std::make_unique<platform::ProgressListener>([this](double fraction) {
+    const int percent = static_cast<int>(fraction * 100.0);
+    if (percent_ >= 0 && percent < percent_ + kStepPercent) return;
+    percent_ = percent;
+    progress_.label_->setText(QStringLiteral("%1... %2%").arg(what_).arg(percent));
+    progress_.label_->repaint();
+  });
+}
+
+StatusProgress::Shown::~Shown() {
+  listener_.reset();
+  progress_.label_->clear();
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+// How far long work has come, in the window's status line: while a save, a search, a merge or
+// the close runs at a large store, the right end of the status line reads "正在保存... 40%". The
+// work holds the event loop, so the line is drawn at once, and only every few percent.
+
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QWidget;
+
+namespace platform {
+class ProgressListener;
+}
+
+namespace app {
+
+class StatusProgress {
+ public:
+  // Puts its label at the right end of the status panel's layout.
+  explicit StatusProgress(QWidget* statusPanel);
+  ~StatusProgress();
+  StatusProgress(const StatusProgress&) = delete;
+  StatusProgress& operator=(const StatusProgress&) = delete;
+
+  // Shows what is under way, with the percentage the work reports, for as long as it lives.
+  class Shown {
+   public:
+    Shown(StatusProgress& progress, const QString& what);
+    ~Shown();
+    Shown(const Shown&) = delete;
+    Shown& operator=(const Shown&) = delete;
+
+   private:
+    StatusProgress& progress_;
+    QString what_;
+    int percent_ = -1;
+    std::unique_ptr<platform::ProgressListener> listener_;
+  };
+  Shown Show(const QString& what) { return Shown(*this, what); }
+
+  QLabel* Label() const { return label_; }
+
+ private:
+  QLabel* label_;
+};
+
+}  // namespace app
