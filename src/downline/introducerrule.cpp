@@ -1,5 +1,7 @@
 #include "introducerrule.h"
 
+#include <algorithm>
+
 #include "contactschema.h"
 #include "recordstore.h"
 #include "textrules.h"
@@ -25,12 +27,26 @@ std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string
   const auto introducerField = store.FindField(data::kFieldIntroducer);
   if (!introducerField || !store.FindField(data::kFieldName)) return rows;
   const std::string person = NameKey(name);
-  std::string introducer;  // reused: one scan reads every record's introducer
+  // One scan reads every record's introducer where it lies; a copy is made only of the few that
+  // need lower-casing (or of a field that is not text), and a blank one or one longer than the
+  // name is passed over at once: it is in no name, or not in this one.
+  const bool inPlace = store.IsTextField(*introducerField);
+  std::string copy;
   for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    introducer.clear();
-    store.AppendTextAt(row, *introducerField, introducer);
-    publicfunction::LowerCaseAsciiInPlace(introducer);
-    if (KeyIntroducedBy(publicfunction::TrimView(introducer), person)) rows.push_back(row);
+    std::string_view introducer;
+    if (inPlace) {
+      introducer = publicfunction::TrimView(store.TextViewAt(row, *introducerField));
+    } else {
+      copy = store.TextAt(row, *introducerField);
+      introducer = publicfunction::TrimView(copy);
+    }
+    if (introducer.empty() || introducer.size() > person.size()) continue;
+    if (std::any_of(introducer.begin(), introducer.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      copy.assign(introducer);
+      publicfunction::LowerCaseAsciiInPlace(copy);
+      introducer = copy;
+    }
+    if (KeyIntroducedBy(introducer, person)) rows.push_back(row);
   }
   return rows;
 }
