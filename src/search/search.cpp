@@ -1,13 +1,10 @@
 #include "search.h"
 
 #include <algorithm>
-#include <exception>
-#include <iterator>
-#include <mutex>
-#include <thread>
 
 #include "contactschema.h"
 #include "fieldtext.h"
+#include "inparts.h"
 #include "progress.h"
 #include "publicfunction.h"
 
@@ -124,32 +121,8 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
     }
   };
 
-  // A large store is scanned in parts side by side, one per processor (reading only), and the
-  // parts' matches joined in record order.
-  const auto rows = static_cast<size_t>(store.RecordCount());
-  constexpr size_t kRowsWorthAThread = 50000;
-  const size_t parts = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
-                                          std::max<size_t>(rows / kRowsWorthAThread, 1));
-  std::vector<std::vector<Match>> partMatches(parts);
-  std::vector<std::thread> helpers;
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  const auto part = [&](size_t p) {
-    try {
-      scan(rows * p / parts, rows * (p + 1) / parts, partMatches[p]);
-    } catch (...) {
-      const std::lock_guard lock(failureLock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  for (size_t p = 1; p < parts; ++p) helpers.emplace_back(part, p);
-  part(0);
-  for (std::thread& helper : helpers) helper.join();
-  if (failure) std::rethrow_exception(failure);
-  std::vector<Match> matches = std::move(partMatches[0]);
-  for (size_t p = 1; p < parts; ++p)
-    std::move(partMatches[p].begin(), partMatches[p].end(), std::back_inserter(matches));
-  return matches;
+  // A large store is scanned in parts side by side (reading only).
+  return publicfunction::InParts<Match>(static_cast<size_t>(store.RecordCount()), scan);
 }
 
 std::vector<std::string> MatchingNames(const data::RecordStore& store, const Query& query) {

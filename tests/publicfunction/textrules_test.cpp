@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "testsupport.h"
+#include "inparts.h"
 #include "textrules.h"
 
 using namespace publicfunction;
@@ -54,4 +58,23 @@ TEST(TextRules, TrailBytePositions) {
   EXPECT_FALSE(IsTrailByte(s, 1));
   EXPECT_TRUE(IsTrailByte(s, 2));
   EXPECT_FALSE(IsTrailByte(s, 3));
+}
+
+// Large scans run in parts side by side: the parts' results come back whole and in row order,
+// and what a part throws reaches the caller once every part has ended.
+TEST(InParts, JoinsThePartsInRowOrderAndPassesOnFailures) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{49999}, size_t{250001}}) {
+    const std::vector<size_t> rows = publicfunction::InParts<size_t>(count, [](size_t begin, size_t end, std::vector<size_t>& out) {
+      for (size_t row = begin; row < end; ++row)
+        if (row % 3 == 0) out.push_back(row);
+    });
+    std::vector<size_t> expected;
+    for (size_t row = 0; row < count; row += 3) expected.push_back(row);
+    EXPECT_EQ(rows, expected) << count;
+  }
+  EXPECT_THROW(publicfunction::InParts<int>(200000,
+                                            [](size_t begin, size_t, std::vector<int>&) {
+                                              if (begin > 0) throw std::runtime_error("part failed");
+                                            }),
+               std::runtime_error);
 }
