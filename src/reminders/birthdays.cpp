@@ -9,6 +9,7 @@
 #include "contactschema.h"
 #include "gbtext.h"
 #include "inifile.h"
+#include "inparts.h"
 #include "programfiles.h"
 #include "recordstore.h"
 
@@ -95,10 +96,15 @@ std::vector<BirthdayReminder> DueBirthdays(const data::RecordStore& store, const
   const bool ownIsDate = own && isDate(own);
   const bool spouseIsDate = spouse && isDate(spouse);
   const CandidateDays candidates(today, days);
-  for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    if (own) Collect(store, row, *own, ownIsDate, *nameField, Whose::Self, today, days, candidates, out);
-    if (spouse) Collect(store, row, *spouse, spouseIsDate, *nameField, Whose::Spouse, today, days, candidates, out);
-  }
+  // At a large store the records are read in parts side by side.
+  out = publicfunction::InParts<BirthdayReminder>(
+      static_cast<size_t>(store.RecordCount()), [&](size_t begin, size_t end, std::vector<BirthdayReminder>& part) {
+        for (size_t row = begin; row < end; ++row) {
+          if (own) Collect(store, row, *own, ownIsDate, *nameField, Whose::Self, today, days, candidates, part);
+          if (spouse)
+            Collect(store, row, *spouse, spouseIsDate, *nameField, Whose::Spouse, today, days, candidates, part);
+        }
+      });
   // Stable: a person's own birthday stays before the spouse's on the same day.
   std::stable_sort(out.begin(), out.end(), [](const BirthdayReminder& a, const BirthdayReminder& b) {
     if (a.daysLeft != b.daysLeft) return a.daysLeft < b.daysLeft;

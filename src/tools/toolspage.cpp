@@ -127,17 +127,19 @@ void ToolsPage::GateOpened(data::RecordStore& store) {
   if (reminded_) return;
   reminded_ = true;
   if (!remind_->isChecked()) return;
-  auto due = reminders::DueBirthdays(store, QDate::currentDate(), days_->value());
-  if (due.empty()) return;
-  if (!reminder_) reminder_ = new BirthdayReminder(store, dialogs_, this);
-  reminder_->SetReminders(std::move(due));
   // At start-up the gate opens while the main window is being shown: shown at once, the reminder
-  // would end up beneath it. Once the main window is up, it goes on top of it.
+  // would end up beneath it. Once the main window is up, the birthdays are looked up (at a
+  // million contacts that takes a moment the window need not wait for) and the reminder goes on
+  // top of it.
   QMetaObject::invokeMethod(
-      reminder_,
-      [reminder = reminder_] {
-        reminder->show();
-        reminder->raise();
+      this,
+      [this, &store] {
+        auto due = reminders::DueBirthdays(store, QDate::currentDate(), days_->value());
+        if (due.empty()) return;
+        if (!reminder_) reminder_ = new BirthdayReminder(store, dialogs_, this);
+        reminder_->SetReminders(std::move(due));
+        reminder_->show();
+        reminder_->raise();
       },
       Qt::QueuedConnection);
 }
