@@ -8,6 +8,7 @@
 #include "fieldtext.h"
 #include "filesystem.h"
 #include "gbtext.h"
+#include "inparts.h"
 #include "textrules.h"
 
 namespace data {
@@ -716,62 +717,83 @@ bool RecordStore::TripValuesThroughText() {
     uint32_t size;
     char bytes[8];
   };
-  std::vector<Patch> patches;
-  std::vector<std::pair<size_t, std::string>> rebuilt;
   struct Change {
     size_t field;
     TextTrip trip;
     std::string value;
   };
-  std::vector<Change> changes;
-  std::string changed;
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    const std::string& r = rows_[row];
-    changes.clear();
-    for (size_t f = 0; f < fieldCount; ++f) {
-      if (!Row::IsSet(r, f)) continue;
-      const std::string_view v = Row::Value(r, f);
-      if (textLimit[f] != 0 && !v.empty() && v.size() <= textLimit[f]) continue;
-      const TextTrip trip = TripThroughText(fields_[f], v, changed);
-      if (trip == TextTrip::Unchanged) continue;
-      if (indexField_ && f == *indexField_ && (trip == TextTrip::Changed ? changed : std::string()) != v) return false;
-      changes.push_back({f, trip, trip == TextTrip::Changed ? changed : std::string()});
-    }
-    if (changes.empty()) continue;
-    bool inPlace = true;
-    for (const Change& c : changes)
-      inPlace = inPlace && c.trip == TextTrip::Changed && c.value.size() == Row::Value(r, c.field).size() &&
-                c.value.size() <= sizeof(Patch::bytes);
-    if (inPlace) {
-      for (const Change& c : changes) {
-        Patch p{row, static_cast<uint32_t>(Row::Value(r, c.field).data() - r.data()),
-                static_cast<uint32_t>(c.value.size()), {}};
-        std::memcpy(p.bytes, c.value.data(), c.value.size());
-        patches.push_back(p);
-      }
-      continue;
-    }
-    Row::Builder builder(fieldCount);
-    size_t next = 0;
-    for (size_t f = 0; f < fieldCount; ++f) {
-      if (next < changes.size() && changes[next].field == f) {
-        if (changes[next].trip == TextTrip::Unset)
-          builder.AddUnset();
-        else
-          builder.Add(changes[next].value);
-        ++next;
-      } else if (Row::IsSet(r, f)) {
-        builder.Add(Row::Value(r, f));
-      } else {
-        builder.AddUnset();
-      }
-    }
-    rebuilt.emplace_back(row, builder.Take());
+  // What one part of the records needs: the patches, the records built anew, and whether the
+  // trip would change a key there.
+  struct PartTrip {
+    std::vector<Patch> patches;
+    std::vector<std::pair<size_t, std::string>> rebuilt;
+    bool keyChanges = false;
+  };
+  // At a large store the records are looked at in parts side by side; nothing changes before
+  // every part has ended.
+  std::vector<PartTrip> parts = publicfunction::InParts<PartTrip>(
+      rows_.size(), [&](size_t begin, size_t end, std::vector<PartTrip>& out) {
+        PartTrip& part = out.emplace_back();
+        std::vector<Change> changes;
+        std::string changed;
+        for (size_t row = begin; row < end; ++row) {
+          const std::string& r = rows_[row];
+          changes.clear();
+          for (size_t f = 0; f < fieldCount; ++f) {
+            if (!Row::IsSet(r, f)) continue;
+            const std::string_view v = Row::Value(r, f);
+            if (textLimit[f] != 0 && !v.empty() && v.size() <= textLimit[f]) continue;
+            const TextTrip trip = TripThroughText(fields_[f], v, changed);
+            if (trip == TextTrip::Unchanged) continue;
+            if (indexField_ && f == *indexField_ && (trip == TextTrip::Changed ? changed : std::string()) != v) {
+              part.keyChanges = true;
+              return;
+            }
+            changes.push_back({f, trip, trip == TextTrip::Changed ? changed : std::string()});
+          }
+          if (changes.empty()) continue;
+          bool inPlace = true;
+          for (const Change& c : changes)
+            inPlace = inPlace && c.trip == TextTrip::Changed && c.value.size() == Row::Value(r, c.field).size() &&
+                      c.value.size() <= sizeof(Patch::bytes);
+          if (inPlace) {
+            for (const Change& c : changes) {
+              Patch p{row, static_cast<uint32_t>(Row::Value(r, c.field).data() - r.data()),
+                      static_cast<uint32_t>(c.value.size()), {}};
+              std::memcpy(p.bytes, c.value.data(), c.value.size());
+              part.patches.push_back(p);
+            }
+            continue;
+          }
+          Row::Builder builder(fieldCount);
+          size_t next = 0;
+          for (size_t f = 0; f < fieldCount; ++f) {
+            if (next < changes.size() && changes[next].field == f) {
+              if (changes[next].trip == TextTrip::Unset)
+                builder.AddUnset();
+              else
+                builder.Add(changes[next].value);
+              ++next;
+            } else if (Row::IsSet(r, f)) {
+              builder.Add(Row::Value(r, f));
+            } else {
+              builder.AddUnset();
+            }
+          }
+          part.rebuilt.emplace_back(row, builder.Take());
+        }
+      });
+  bool anyChange = false;
+  for (const PartTrip& part : parts) {
+    if (part.keyChanges) return false;
+    anyChange = anyChange || !part.patches.empty() || !part.rebuilt.empty();
   }
-  for (const Patch& p : patches) std::memcpy(rows_[p.row].data() + p.at, p.bytes, p.size);
-  for (auto& [row, r] : rebuilt) rows_[row] = std::move(r);
-  if (!patches.empty() || !rebuilt.empty()) LookAtAllAgain();
-  if (!patches.empty() || !rebuilt.empty()) {
+  for (PartTrip& part : parts) {
+    for (const Patch& p : part.patches) std::memcpy(rows_[p.row].data() + p.at, p.bytes, p.size);
+    for (auto& [row, r] : part.rebuilt) rows_[row] = std::move(r);
+  }
+  if (anyChange) {
+    LookAtAllAgain();
     unsaved_ = true;
     NotifyDataSetChanged();
   }
