@@ -37,6 +37,15 @@ void Exec(sqlite3* db, const char* sql);
 // Writes the rows to a SQLite database in one transaction, with an index on the name.
 void SqliteWriteAll(const std::string& path, const Generated& g);
 
+// A save done by SQLite the way the engine saves: a new database file beside the old one, written
+// in one transaction without a journal and with a page cache that holds it all (so nothing spills
+// and syncs early), synced once at the commit, renamed over the old file, the folder synced.
+// Returns how many syncs it asked of the disk (counted by a VFS around SQLite's own).
+uint64_t SqliteSaveAll(const std::string& path, const Generated& g);
+// Opens a database through that counting VFS.
+sqlite3* OpenCounted(const std::string& path, int flags);
+uint64_t SqliteSyncsSoFar();
+
 // Engine and SQLite seconds summed over the iterations, as counters with their ratio.
 void Report(benchmark::State& state, double engine, double sqlite);
 

@@ -45,19 +45,24 @@ using bench::Seconds;
 using bench::SqliteWriteAll;
 using publicfunction::Gb;
 
-std::vector<std::vector<std::string>> SqliteReadAll(const std::string& path) {
+// The rows read back from SQLite into what the engine holds per record, one buffer each (the
+// engine's own row layout), so that both sides build the same thing.
+std::vector<std::string> SqliteReadAll(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT * FROM contacts ORDER BY c0", -1, &select, nullptr);
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> rows;
+  data::Row::Builder builder(22);
   while (sqlite3_step(select) == SQLITE_ROW) {
-    std::vector<std::string> row(22);
     for (int f = 0; f < 22; ++f) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, f));
-      if (text) row[static_cast<size_t>(f)].assign(text, static_cast<size_t>(sqlite3_column_bytes(select, f)));
+      if (text)
+        builder.Add(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(select, f))));
+      else
+        builder.AddUnset();
     }
-    rows.push_back(std::move(row));
+    rows.push_back(builder.Take());
   }
   sqlite3_finalize(select);
   sqlite3_close(db);
@@ -159,6 +164,7 @@ void BM_Load(benchmark::State& state) {
     {
       auto rows = SqliteReadAll(f.sqliteFile);
       benchmark::DoNotOptimize(rows.size());
+      if (rows.size() != f.data.rows.size()) state.SkipWithError("SQLite read other rows");
     }
     auto t2 = Clock::now();
     engine += Seconds(t0, t1);
@@ -177,17 +183,35 @@ void BM_Save(benchmark::State& state) {
   const std::string target = f.dataFile + ".saved";
   const std::string sqliteTarget = f.sqliteFile + ".saved";
   double engine = 0, sqlite = 0;
+  uint64_t engineSyncs = 0, sqliteSyncs = 0;
   for (auto _ : state) {
+    const uint64_t syncsBefore = platform::SyncsSoFar();
     auto t0 = Clock::now();
     store.SaveToFile(target);
     auto t1 = Clock::now();
-    SqliteWriteAll(sqliteTarget, f.data);
+    engineSyncs = platform::SyncsSoFar() - syncsBefore;
+    sqliteSyncs = bench::SqliteSaveAll(sqliteTarget, f.data);
     auto t2 = Clock::now();
     engine += Seconds(t0, t1);
     sqlite += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
   Report(state, engine, sqlite);
+  // Both sides pay the same syncs to the disk, or the comparison is void.
+  state.counters["engine_syncs"] = static_cast<double>(engineSyncs);
+  state.counters["sqlite_syncs"] = static_cast<double>(sqliteSyncs);
+  if (engineSyncs != sqliteSyncs) state.SkipWithError("the two saves paid different numbers of syncs");
+  // Both files hold every record.
+  {
+    sqlite3* db = bench::OpenCounted(sqliteTarget, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM contacts", -1, &count, nullptr);
+    sqlite3_step(count);
+    const auto rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    if (rows != store.RecordCount()) state.SkipWithError("the two saves hold different numbers of records");
+  }
   // Where the engine's time goes: building the packet, and writing the same bytes with the same
   // sync (the floor any save on this disk pays).
   const auto t0 = Clock::now();

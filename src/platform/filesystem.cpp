@@ -268,7 +268,10 @@ void CopyPermissions(QFile& file, const fs::path& from, const fs::file_status& s
 #endif
 }
 
+std::atomic<uint64_t> syncs{0};
+
 bool SyncToDisk(QFile& file, int& systemError) {
+  ++syncs;
   errno = 0;
 #ifdef Q_OS_WIN
   const bool synced = _commit(file.handle()) == 0;
@@ -300,6 +303,7 @@ void SyncDirectory(const fs::path& directory) {
 #else
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
+  ++syncs;
   ::fsync(fd);
   ::close(fd);
 #endif
@@ -479,6 +483,8 @@ class WriteTimer {
 }  // namespace
 
 uint64_t NanosecondsSpentWriting() { return nanosecondsWriting; }
+
+uint64_t SyncsSoFar() { return syncs; }
 
 void WriteFileAtomic(std::string_view path, const std::function<void(const ByteSink&)>& produce) {
   const WriteTimer timer;

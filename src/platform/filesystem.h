@@ -45,6 +45,9 @@ void WriteFileAtomic(std::string_view path, const std::function<void(const ByteS
 // The time spent in WriteFileAtomic by the whole process so far, in nanoseconds: a benchmark
 // takes the writing of files off the time of the work around it.
 uint64_t NanosecondsSpentWriting();
+// How many times the process has asked the disk to sync a file or a folder (a benchmark checks
+// that both sides of a comparison pay the same).
+uint64_t SyncsSoFar();
 
 // How a failed file operation reads for the user: its cause and the Chinese reason that follows
 // the path in the message. systemError is the errno of the failed call (0 when not known),
