@@ -38,13 +38,10 @@ const char* const kCreateTable =
     "c9 TEXT,c10 TEXT,c11 TEXT,c12 TEXT,c13 TEXT,c14 TEXT,c15 TEXT,c16 TEXT,c17 TEXT,c18 TEXT,"
     "c19 TEXT,c20 TEXT,c21 TEXT)";
 
-void SqliteWriteAll(const std::string& path, const Generated& g) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  Exec(db, "DROP TABLE IF EXISTS contacts");
-  Exec(db, "BEGIN");
-  Exec(db, kCreateTable);
-  Exec(db, "CREATE INDEX by_name ON contacts(c0)");
+namespace {
+
+// Every generated row into the table, one prepared statement; an empty value is NULL.
+void InsertRows(sqlite3* db, const Generated& g) {
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert,
                      nullptr);
@@ -60,6 +57,18 @@ void SqliteWriteAll(const std::string& path, const Generated& g) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
+}
+
+}  // namespace
+
+void SqliteWriteAll(const std::string& path, const Generated& g) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  Exec(db, "DROP TABLE IF EXISTS contacts");
+  Exec(db, "BEGIN");
+  Exec(db, kCreateTable);
+  Exec(db, "CREATE INDEX by_name ON contacts(c0)");
+  InsertRows(db, g);
   Exec(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -161,21 +170,7 @@ uint64_t SqliteSaveAll(const std::string& path, const Generated& g) {
   Exec(db, "BEGIN");
   Exec(db, kCreateTable);
   Exec(db, "CREATE INDEX by_name ON contacts(c0)");
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert,
-                     nullptr);
-  for (const auto& row : g.rows) {
-    for (int f = 0; f < 22; ++f) {
-      const std::string& v = row[static_cast<size_t>(f)];
-      if (v.empty())
-        sqlite3_bind_null(insert, f + 1);
-      else
-        sqlite3_bind_text(insert, f + 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-    }
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
+  InsertRows(db, g);
   Exec(db, "COMMIT");
   sqlite3_close(db);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot rename " + temporary);
