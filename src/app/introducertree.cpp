@@ -18,12 +18,25 @@ using publicfunction::Trim;
 
 namespace app {
 
-std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std::string& name) {
+namespace {
+
+std::vector<std::string> TrimmedNamesOf(const data::RecordStore& store, const std::vector<size_t>& rows) {
   std::vector<std::string> names;
   const auto nameField = store.FindField(data::kFieldName);
   if (!nameField) return names;
-  for (const size_t row : downline::RowsIntroducedBy(store, name)) names.push_back(Trim(store.TextAt(row, *nameField)));
+  for (const size_t row : rows) names.push_back(Trim(store.TextAt(row, *nameField)));
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> IntroducedBy(const data::RecordStore& store, const std::string& name) {
+  return TrimmedNamesOf(store, downline::RowsIntroducedBy(store, name));
+}
+
+std::vector<std::string> IntroducedBy(downline::IntroducerColumn& column, const data::RecordStore& store,
+                                      const std::string& name) {
+  return TrimmedNamesOf(store, column.RowsIntroducedBy(store, name));
 }
 
 }  // namespace app
@@ -48,7 +61,7 @@ void TForm1::FillIntroducerTree() {
   const std::string introducer = Trim(ClientDataSet1.FieldByName(data::kFieldIntroducer).AsString());
   data::ControlsDisabledScope suspended(ClientDataSet1);
   ClientDataSet1.First();  // posts a pending change before the scan
-  app::SetEntries(ListBox2, app::IntroducedBy(ClientDataSet1, name));
+  app::SetEntries(ListBox2, app::IntroducedBy(introducers_, ClientDataSet1, name));
   // Trimmed values may not find the record again; the scan then ends on the last record.
   if (!ClientDataSet1.Locate(data::kFieldName + ";" + data::kFieldIntroducer, {name, introducer}))
     ClientDataSet1.Last();
@@ -72,7 +85,7 @@ void TForm1::ListBox2Click() {
     data::ControlsDisabledScope suspended(ClientDataSet1);
     ClientDataSet1.First();
     ProgramSelects bySelf(*this);
-    app::SetEntries(ListBox3, app::IntroducedBy(ClientDataSet1, clicked));
+    app::SetEntries(ListBox3, app::IntroducedBy(introducers_, ClientDataSet1, clicked));
     if (!ClientDataSet1.Locate(data::kFieldName, {remembered})) ClientDataSet1.Last();
   }
   SetPanel6Colour(ButtonFace());

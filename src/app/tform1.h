@@ -14,6 +14,7 @@
 #include "dialogs.h"
 #include "inifile.h"
 #include "programlock.h"
+#include "introducerrule.h"
 #include "recordstore.h"
 #include "worklist.h"
 
@@ -416,6 +417,8 @@ class TForm1 : public QWidget {
   std::vector<std::string> nameLookup_;
   std::vector<std::string> nameLookupFolded_;  // the same, lower-cased, for the lookup
   int nameLookupFlag_ = 0;
+  // The introducers of every record, read once for the introducer lists until the records change.
+  downline::IntroducerColumn introducers_;
   bool nameLookupTaken_ = false;  // the names have been collected since the editor was entered
   void TakeNameLookup();
   bool AnyNameToLookUp() const;

@@ -83,6 +83,7 @@ void RecordStore::Open(Packet packet) {
   }
   fields_ = std::move(packet.fields);
   rows_ = std::move(packet.rows);
+  ++version_;
   // As much room as the records have (see DecodePacketFile), so that adding one moves nothing.
   ids_.clear();
   ids_.reserve(rows_.capacity());
@@ -145,6 +146,7 @@ void RecordStore::Close() {
   if (unsaved_ && !fileName_.empty()) SaveToFile(fileName_);
   fields_.clear();
   rows_.clear();
+  ++version_;
   ids_.clear();
   keyPrefixes_.clear();
   LookAtAllAgain();
@@ -163,6 +165,7 @@ void RecordStore::EmptyDataSet() {
   CheckBrowseMode();
   if (!rows_.empty()) unsaved_ = true;
   rows_.clear();
+  ++version_;
   ids_.clear();
   keyPrefixes_.clear();
   current_ = 0;
@@ -225,6 +228,7 @@ void RecordStore::Resort() {
     if (ids[i] == currentId) current_ = i;
   }
   rows_ = std::move(rows);
+  ++version_;
   ids_ = std::move(ids);
   keyPrefixes_ = std::move(prefixes);
 }
@@ -247,12 +251,14 @@ void RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
   if (indexField_)
     keyPrefixes_.insert(keyPrefixes_.begin() + static_cast<std::ptrdiff_t>(position), KeyPrefix(KeyOf(row)));
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+  ++version_;
   ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), id);
 }
 
 void RecordStore::EraseRow(size_t position) {
   if (indexField_) keyPrefixes_.erase(keyPrefixes_.begin() + static_cast<std::ptrdiff_t>(position));
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position));
+  ++version_;
   ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
@@ -274,6 +280,7 @@ size_t RecordStore::MoveRow(size_t from, std::string row) {
   shift(keyPrefixes_);
   keyPrefixes_[to] = KeyPrefix(KeyOf(row));
   rows_[to] = std::move(row);
+  ++version_;
   return to;
 }
 
@@ -608,6 +615,7 @@ void RecordStore::PostOpenRecord() {
     current_ = MoveRow(current_, std::move(editRow_));
   } else {
     rows_[current_] = std::move(editRow_);
+    ++version_;
   }
   NotePosted(ids_[current_], current_);
   editRow_.clear();
@@ -659,6 +667,7 @@ size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& do
   }
   const size_t deleted = rows_.size() - kept;
   rows_.resize(kept);
+  ++version_;
   ids_.resize(kept);
   if (deleted > 0) RebuildKeyPrefixes();
   current_ = rows_.empty() ? 0 : rows_.size() - 1;
@@ -792,6 +801,7 @@ bool RecordStore::TripValuesThroughText() {
     for (const Patch& p : part.patches) std::memcpy(rows_[p.row].data() + p.at, p.bytes, p.size);
     for (auto& [row, r] : part.rebuilt) rows_[row] = std::move(r);
   }
+  ++version_;
   if (anyChange) {
     LookAtAllAgain();
     unsaved_ = true;
@@ -832,6 +842,7 @@ void RecordStore::InsertRecordsFrom(const RecordStore& source) {
     ids.push_back(ids_[i]);
   }
   rows_ = std::move(rows);
+  ++version_;
   ids_ = std::move(ids);
   RebuildKeyPrefixes();
   LookAtAllAgain();

@@ -193,6 +193,9 @@ class RecordStore {
   // filled in bulk, had values rewritten, or more records were posted than are worth tracking).
   std::optional<std::vector<size_t>> RowsPostedSinceLookedAt() const;
   void MarkAllLookedAt();
+  // Changes whenever a record's content, the number of records or their order changes: what
+  // was read from the records before is stale when it differs.
+  uint64_t Version() const { return version_; }
 
   // --- Controls ---
   void DisableControls();
@@ -259,6 +262,7 @@ class RecordStore {
   State state_ = State::Inactive;
   void NotePosted(uint64_t id, size_t row);
   void LookAtAllAgain();
+  uint64_t version_ = 0;
   bool lookAtAll_ = true;             // see RowsPostedSinceLookedAt
   // Records posted since (identity, and the row where they were posted), while lookAtAll_ is false.
   std::vector<std::pair<uint64_t, size_t>> postedIds_;

@@ -23,35 +23,95 @@ bool WasIntroducedBy(std::string_view introducer, std::string_view name) {
   return KeyIntroducedBy(IntroducerKey(introducer), NameKey(name));
 }
 
+namespace {
+
+// A record's introducer in its compared form, read where it lies when that form is the stored
+// text itself (a text field, trimmed, no capital letter), otherwise built in copy.
+std::string_view CompareFormAt(const data::RecordStore& store, size_t row, size_t field, bool inPlace,
+                               std::string& copy) {
+  std::string_view introducer;
+  if (inPlace) {
+    introducer = publicfunction::TrimView(store.TextViewAt(row, field));
+  } else {
+    copy = store.TextAt(row, field);
+    introducer = publicfunction::TrimView(copy);
+  }
+  if (std::any_of(introducer.begin(), introducer.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    copy.assign(introducer);
+    publicfunction::LowerCaseAsciiInPlace(copy);
+    introducer = copy;
+  }
+  return introducer;
+}
+
+// The rule on a compared introducer: a blank one, or one longer than the name, is in no name or
+// not in this one, and is passed over at once.
+bool IntroducedByPerson(std::string_view introducerKey, std::string_view personKey) {
+  return !introducerKey.empty() && introducerKey.size() <= personKey.size() &&
+         KeyIntroducedBy(introducerKey, personKey);
+}
+
+}  // namespace
+
 std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string_view name) {
   const auto introducerField = store.FindField(data::kFieldIntroducer);
   if (!introducerField || !store.FindField(data::kFieldName)) return {};
   const std::string person = NameKey(name);
-  // One scan reads every record's introducer where it lies; a copy is made only of the few that
-  // need lower-casing (or of a field that is not text), and a blank one or one longer than the
-  // name is passed over at once: it is in no name, or not in this one.
   const bool inPlace = store.IsTextField(*introducerField);
-  // At a large store the records are read in parts side by side.
+  // One scan, at a large store in parts side by side.
   return publicfunction::InParts<size_t>(
       static_cast<size_t>(store.RecordCount()), [&](size_t begin, size_t end, std::vector<size_t>& rows) {
         std::string copy;
+        for (size_t row = begin; row < end; ++row)
+          if (IntroducedByPerson(CompareFormAt(store, row, *introducerField, inPlace, copy), person)) rows.push_back(row);
+      });
+}
+
+void IntroducerColumn::Refresh(const data::RecordStore& store) {
+  if (store_ == &store && version_ == store.Version()) return;
+  store_ = &store;
+  version_ = store.Version();
+  keys_.clear();
+  ends_.clear();
+  const auto introducerField = store.FindField(data::kFieldIntroducer);
+  hasField_ = introducerField && store.FindField(data::kFieldName);
+  if (!hasField_) return;
+  const bool inPlace = store.IsTextField(*introducerField);
+  struct Part {
+    std::string keys;
+    std::vector<uint32_t> ends;
+  };
+  std::vector<Part> parts = publicfunction::InParts<Part>(
+      static_cast<size_t>(store.RecordCount()), [&](size_t begin, size_t end, std::vector<Part>& out) {
+        Part& part = out.emplace_back();
+        part.ends.reserve(end - begin);
+        std::string copy;
         for (size_t row = begin; row < end; ++row) {
-          std::string_view introducer;
-          if (inPlace) {
-            introducer = publicfunction::TrimView(store.TextViewAt(row, *introducerField));
-          } else {
-            copy = store.TextAt(row, *introducerField);
-            introducer = publicfunction::TrimView(copy);
-          }
-          if (introducer.empty() || introducer.size() > person.size()) continue;
-          if (std::any_of(introducer.begin(), introducer.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-            copy.assign(introducer);
-            publicfunction::LowerCaseAsciiInPlace(copy);
-            introducer = copy;
-          }
-          if (KeyIntroducedBy(introducer, person)) rows.push_back(row);
+          part.keys += CompareFormAt(store, row, *introducerField, inPlace, copy);
+          part.ends.push_back(static_cast<uint32_t>(part.keys.size()));
         }
       });
+  size_t total = 0;
+  for (const Part& part : parts) total += part.keys.size();
+  keys_.reserve(total);
+  ends_.reserve(static_cast<size_t>(store.RecordCount()));
+  for (const Part& part : parts) {
+    const auto offset = static_cast<uint32_t>(keys_.size());
+    keys_ += part.keys;
+    for (const uint32_t end : part.ends) ends_.push_back(offset + end);
+  }
+}
+
+std::vector<size_t> IntroducerColumn::RowsIntroducedBy(const data::RecordStore& store, std::string_view name) {
+  Refresh(store);
+  if (!hasField_) return {};
+  const std::string person = NameKey(name);
+  return publicfunction::InParts<size_t>(ends_.size(), [&](size_t begin, size_t end, std::vector<size_t>& rows) {
+    for (size_t row = begin; row < end; ++row) {
+      const uint32_t from = row == 0 ? 0 : ends_[row - 1];
+      if (IntroducedByPerson(std::string_view(keys_).substr(from, ends_[row] - from), person)) rows.push_back(row);
+    }
+  });
 }
 
 }  // namespace downline

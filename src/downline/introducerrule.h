@@ -7,6 +7,7 @@
 // blank name introduced nobody.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,22 @@ bool WasIntroducedBy(std::string_view introducer, std::string_view name);
 // The rows of the records introduced by the person of that name, in record order: one scan of
 // the store, for a single question (a walk that asks many uses IntroducerIndex).
 std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string_view name);
+
+// The same questions asked again and again of a store that changes less often than it is asked
+// (the introducer lists follow every move of the cursor): the introducers of every record, in
+// their compared form, are kept side by side in one buffer and read from there, until the store
+// changes (RecordStore::Version).
+class IntroducerColumn {
+ public:
+  std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string_view name);
+
+ private:
+  void Refresh(const data::RecordStore& store);
+  const data::RecordStore* store_ = nullptr;
+  uint64_t version_ = 0;
+  bool hasField_ = false;
+  std::string keys_;            // every record's compared introducer, back to back
+  std::vector<uint32_t> ends_;  // where each record's ends in keys_
+};
 
 }  // namespace downline

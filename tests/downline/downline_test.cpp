@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -309,6 +310,61 @@ TEST(IntroducerIndex, AgreesWithTheScan) {
     nonEmpty += !expected.empty();
   }
   EXPECT_GT(nonEmpty, names.size() / 2);  // the table is not made of empty answers
+}
+
+// The introducers kept in a column for the lists beside the grid answer what a scan answers, also
+// after every kind of change to the records: a column read from records that have changed since
+// would show the wrong people.
+TEST(IntroducerColumn, AgreesWithTheScanAfterEveryChange) {
+  const std::vector<Record> records = RandomRecords(11, 300);
+  data::RecordStore store;
+  Fill(store, records);
+  downline::IntroducerColumn column;
+  std::vector<std::string> names = {"", "ANN"};
+  for (size_t i = 0; i < records.size(); i += 7) names.push_back(records[i].name);
+  const auto agree = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const std::string& name : names)
+      ASSERT_EQ(column.RowsIntroducedBy(store, name), downline::RowsIntroducedBy(store, name)) << testsupport::Hex(name);
+  };
+  agree("filled");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"an introducer edited in place",
+       [&] {
+         store.SetRecNo(5);
+         store.Edit();
+         store.FieldByName(data::kFieldIntroducer).SetAsString(names[2]);
+         store.Post();
+       }},
+      {"a name edited, the record moved",
+       [&] {
+         store.SetRecNo(9);
+         store.Edit();
+         store.FieldByName(data::kFieldName).SetAsString("zzz");
+         store.Post();
+       }},
+      {"a record added before the others",
+       [&] {
+         store.Append();
+         store.FieldByName(data::kFieldName).SetAsString("  ");
+         store.FieldByName(data::kFieldIntroducer).SetAsString("Ann");
+         store.Post();
+       }},
+      {"a record deleted",
+       [&] {
+         store.SetRecNo(3);
+         store.Delete();
+       }},
+      {"records deleted in one pass", [&] { store.DeleteRecordsWhere([](size_t row) { return row % 5 == 0; }); }},
+      {"the store filled again", [&] { Fill(store, RandomRecords(12, 200)); }},
+  };
+  for (const auto& change : changes) {
+    change.change();
+    agree(change.what);
+  }
 }
 
 // On tangled records (many cycles, shared names, introducers found in several names) every tree
