@@ -498,7 +498,7 @@ MILLION_BENCH(BM_Save, 3);
 MILLION_BENCH(BM_PostOneRecord, 5);
 MILLION_BENCH(BM_EnterNameEditor, 3);
 MILLION_BENCH(BM_NameLookupKeystroke, 5);
-MILLION_BENCH(BM_SearchNameWithInitials, 3);
+MILLION_BENCH(BM_SearchNameWithInitials, 5);
 MILLION_BENCH(BM_SearchAllFields, 3);
 MILLION_BENCH(BM_ScanNameWithInitials, 3);
 MILLION_BENCH(BM_ScanAllFieldsForACharacter, 3);
