@@ -259,7 +259,10 @@ Person CardReader::Take() {
     if (HasCjk(JoinNonEmpty(address, QString()))) {
       const bool china = country.trimmed() == QStr(u8"中国") ||
                          country.trimmed().compare(QStringLiteral("China"), Qt::CaseInsensitive) == 0;
-      QString text = JoinNonEmpty({china ? QString() : country, region, locality, street, extended, pobox}, QString());
+      // A municipality (北京, 上海, 天津, 重庆) is region and city at once: said once.
+      const bool sameCity = region.trimmed() == locality.trimmed();
+      QString text = JoinNonEmpty(
+          {china ? QString() : country, sameCity ? QString() : region, locality, street, extended, pobox}, QString());
       if (!postal.trimmed().isEmpty()) text += u' ' + postal.trimmed();
       set(data::kFieldAddress, text);
     } else {

@@ -63,6 +63,7 @@ ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidge
   remind_->setObjectName(QStringLiteral("RemindAtStart"));
   remind_->setChecked(true);
   auto* form = new QFormLayout(group);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);  // a number of days, not a page-wide box
   form->addRow(QStr(u8"提醒天数"), days_);
   form->addRow(remind_);
   auto* page = new QVBoxLayout(this);

@@ -155,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Version21Escapes",
                  "\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\\;B\r\nNOTE:C:\\new\r\nEND:VCARD\r\n",
                  {P({{u8"姓名", u8"A;B"}, {u8"备注", u8"C:\\new"}})}},
+        // A municipality is region and city at once: 北京 once, not twice.
+        ReadCase{"Municipality",
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE5\xAD\x99\xE4\xB8\xBD\r\n"
+                 "ADR;type=HOME:;;\xE6\x9C\x9D\xE9\x98\xB3\xE8\xB7\xAF" "8\xE5\x8F\xB7;\xE5\x8C\x97\xE4\xBA\xAC;"
+                 "\xE5\x8C\x97\xE4\xBA\xAC;100020;\xE4\xB8\xAD\xE5\x9B\xBD\r\nEND:VCARD\r\n",
+                 {P({{u8"姓名", u8"孙丽"}, {u8"住址", u8"北京朝阳路8号 100020"}})}},
         // A card inside a card (2.1's AGENT) is not a contact of its own; text outside cards is ignored.
         ReadCase{"NestedAndStray",
                  "junk\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Assistant\r\n"
