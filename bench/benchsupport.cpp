@@ -59,18 +59,23 @@ void InsertRows(sqlite3* db, const Generated& g) {
   sqlite3_finalize(insert);
 }
 
-}  // namespace
-
-void SqliteWriteAll(const std::string& path, const Generated& g) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  Exec(db, "DROP TABLE IF EXISTS contacts");
+// The table and its index made and filled in one transaction; the database closed.
+void FillAndClose(sqlite3* db, const Generated& g) {
   Exec(db, "BEGIN");
   Exec(db, kCreateTable);
   Exec(db, "CREATE INDEX by_name ON contacts(c0)");
   InsertRows(db, g);
   Exec(db, "COMMIT");
   sqlite3_close(db);
+}
+
+}  // namespace
+
+void SqliteWriteAll(const std::string& path, const Generated& g) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  Exec(db, "DROP TABLE IF EXISTS contacts");
+  FillAndClose(db, g);
 }
 
 namespace {
@@ -167,12 +172,7 @@ uint64_t SqliteSaveAll(const std::string& path, const Generated& g) {
   Exec(db, "PRAGMA journal_mode=OFF");
   Exec(db, "PRAGMA synchronous=FULL");
   Exec(db, "PRAGMA cache_size=-4194304");  // 4 GiB at most: the whole database stays in memory until the commit
-  Exec(db, "BEGIN");
-  Exec(db, kCreateTable);
-  Exec(db, "CREATE INDEX by_name ON contacts(c0)");
-  InsertRows(db, g);
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
+  FillAndClose(db, g);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot rename " + temporary);
   // The rename is made durable as the engine makes it: the folder synced.
   const std::string folder = path.substr(0, path.find_last_of('/'));
