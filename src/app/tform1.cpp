@@ -271,7 +271,7 @@ void TForm1::BuildDatabasePage() {
   auto* status = new QHBoxLayout(Panel4);
   status->setContentsMargins(4, 0, 4, 0);
   status->addWidget(Label30);
-  StatusProgress1 = std::make_unique<app::StatusProgress>(Panel4);
+  StatusProgress1 = std::make_unique<platform::StatusProgress>(Panel4);
   page->addWidget(Panel4);
 
   // Hidden until the password gate opens.

@@ -35,12 +35,14 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class TForm2;
+namespace platform {
+class StatusProgress;
+}
 namespace tools {
 class ToolsPage;
 }
 
 namespace app {
-class StatusProgress;
 class DataSource;
 class DBEdit;
 class DBGrid;
@@ -152,7 +154,7 @@ class TForm1 : public QWidget {
   QFrame* Panel4 = nullptr;  // status bar
   QLabel* Label30 = nullptr;
   // How far long work has come, at the right end of the status line.
-  std::unique_ptr<app::StatusProgress> StatusProgress1;
+  std::unique_ptr<platform::StatusProgress> StatusProgress1;
 
   // ---- settings page
   QFrame* Panel3 = nullptr;

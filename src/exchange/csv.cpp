@@ -7,6 +7,7 @@
 #include "error.h"
 #include "filesystem.h"
 #include "gbtext.h"
+#include "progress.h"
 #include "recordstore.h"
 #include "textrules.h"
 
@@ -211,6 +212,8 @@ std::string CsvBytes(const data::RecordStore& store, const std::vector<size_t>& 
   }
   out += "\r\n";
   for (const size_t row : rows) {
+    if (const auto done = static_cast<size_t>(&row - rows.data()); (done & 0x3FFF) == 0)
+      platform::ReportProgress(done, rows.size());
     for (size_t f = 0; f < fieldCount; ++f) {
       if (f > 0) out += ',';
       AppendField(out, Utf8FromGb(WithLineBreaks(store.TextAt(row, f), "\n")));

@@ -9,6 +9,7 @@
 #include "error.h"
 #include "fieldtext.h"
 #include "gbtext.h"
+#include "progress.h"
 #include "merge.h"
 #include "recordstore.h"
 #include "textrules.h"
@@ -77,6 +78,8 @@ ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& 
   std::vector<std::pair<size_t, std::string>> values;
   try {
     for (const Person& person : people) {
+      if (const auto done = static_cast<size_t>(&person - people.data()); (done & 0x3FFF) == 0)
+        platform::ReportProgress(done, people.size());
       const auto name = person.find(data::kFieldName);
       if (name == person.end() || publicfunction::IsBlank(name->second)) {
         ++summary.skipped;

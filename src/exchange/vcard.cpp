@@ -8,6 +8,7 @@
 #include "error.h"
 #include "filesystem.h"
 #include "gbtext.h"
+#include "progress.h"
 #include "recordstore.h"
 #include "textrules.h"
 
@@ -412,6 +413,8 @@ std::string VCardBytes(const data::RecordStore& store, const std::vector<size_t>
   };
   std::string out;
   for (const size_t row : rows) {
+    if (const auto done = static_cast<size_t>(&row - rows.data()); (done & 0x3FFF) == 0)
+      platform::ReportProgress(done, rows.size());
     out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     const QString name = text(row, nameField);
     const auto [family, given] = SplitName(name);

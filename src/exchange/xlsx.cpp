@@ -7,6 +7,7 @@
 
 #include "filesystem.h"
 #include "gbtext.h"
+#include "progress.h"
 #include "people.h"
 #include "recordstore.h"
 
@@ -41,6 +42,9 @@ class Workbook {
   Workbook(const std::string& file, const std::string& tmpdir) {
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(tmpdir.c_str());
+    // Rows go to the temporary folder as they are written, in order: a million contacts would
+    // otherwise be held cell by cell in memory until the workbook closes.
+    options.constant_memory = LXW_TRUE;
     workbook_ = workbook_new_opt(file.c_str(), &options);
   }
   ~Workbook() {
@@ -93,12 +97,19 @@ void WriteXlsxFile(const std::string& path, const data::RecordStore& store, cons
                            type == data::FieldType::Memo ? 30 : 14, text);
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if ((r & 0x3FFF) == 0) platform::ReportProgress(r, rows.size());
       for (size_t f = 0; f < fieldCount; ++f) write(r + 1, f, CellText(store.TextAt(rows[r], f)), text);
+    }
     if (error != LXW_NO_ERROR) Fail(path, lxw_strerror(error));
     if (const lxw_error closed = workbook.Close(); closed != LXW_NO_ERROR) Fail(path, lxw_strerror(closed));
   }
-  platform::WriteFileAtomic(path, platform::ReadWholeFile(publicfunction::ToGb(file)));
+  // Copied into place a piece at a time: the workbook of a million contacts is 200 MB.
+  platform::FileReader made(publicfunction::ToGb(file));
+  platform::WriteFileAtomic(path, [&made](const platform::ByteSink& write) {
+    std::string piece(size_t{4} << 20, '\0');
+    while (const size_t got = made.Read(piece.data(), piece.size())) write(std::string_view(piece.data(), got));
+  });
 }
 
 }  // namespace exchange

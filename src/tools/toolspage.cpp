@@ -20,6 +20,7 @@
 #include "dialogs.h"
 #include "filesystem.h"
 #include "gbtext.h"
+#include "statusprogress.h"
 #include "people.h"
 #include "publicfunction.h"
 #include "recordstore.h"
@@ -70,6 +71,12 @@ ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidge
   page->addWidget(group);
   page->addWidget(BuildExchangeGroup());
   page->addStretch();
+  // Importing or exporting a large store takes a while: how far it has come shows at the bottom.
+  auto* status = new QWidget(this);
+  auto* statusLine = new QHBoxLayout(status);
+  statusLine->setContentsMargins(0, 0, 0, 0);
+  progress_ = std::make_unique<platform::StatusProgress>(status);
+  page->addWidget(status);
   // The options belong to whoever got past the password.
   setEnabled(false);
 
@@ -115,6 +122,8 @@ QWidget* ToolsPage::BuildExchangeGroup() {
 void ToolsPage::SetWorkingList(std::function<std::vector<std::string>()> workingList) {
   workingList_ = std::move(workingList);
 }
+
+ToolsPage::~ToolsPage() = default;
 
 void ToolsPage::GateOpened(data::RecordStore& store) {
   store_ = &store;
@@ -182,6 +191,7 @@ void ToolsPage::ImportVCard() {
     exchange::ImportSummary summary;
     {
       const BusyCursor busy;
+      const auto shown = progress_->Show(QStr(u8"正在导入"));
       summary = exchange::ImportPeople(*store_, exchange::ReadVCardFile(*chosen));
     }
     dialogs_.ShowMessage(exchange::SummaryText(summary));
@@ -207,6 +217,7 @@ void ToolsPage::ImportCsv() {
     exchange::ImportSummary summary;
     {
       const BusyCursor busy;
+      const auto shown = progress_->Show(QStr(u8"正在导入"));
       summary = exchange::ImportPeople(*store_, exchange::PeopleFromCsv(table, preview.Mapping()));
     }
     dialogs_.ShowMessage(exchange::SummaryText(summary));
@@ -240,6 +251,7 @@ void ToolsPage::Export(ExportFormat format) {
     if (platform::FileExists(*chosen) && !dialogs_.AskYesNo(Gb(u8"文件已经存在,是否覆盖?"), Gb(u8"提示!"))) return;
     {
       const BusyCursor busy;
+      const auto shown = progress_->Show(QStr(u8"正在导出"));
       switch (format) {
         case ExportFormat::Csv:
           exchange::WriteCsvFile(*chosen, *store_, selection.rows);

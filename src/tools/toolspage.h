@@ -4,6 +4,7 @@
 // and spreadsheets (vCard, CSV) and taken out to them (CSV, Excel, vCard).
 
 #include <QWidget>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class RecordStore;
 }
 namespace platform {
 class Dialogs;
+class StatusProgress;
 }
 
 namespace tools {
@@ -32,6 +34,7 @@ class ToolsPage : public QWidget {
  public:
   // optionsPath: the options file; nothing is read from it before GateOpened.
   ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+  ~ToolsPage() override;
 
   // The database page has opened: the options are read and shown, the page can be used, and the
   // first time the coming birthdays are shown when the user wants them and there are any. Imports
@@ -65,6 +68,7 @@ class ToolsPage : public QWidget {
 
   platform::IniFile options_;
   platform::Dialogs& dialogs_;
+  std::unique_ptr<platform::StatusProgress> progress_;  // the page's own status line
   QSpinBox* days_ = nullptr;
   QCheckBox* remind_ = nullptr;
   BirthdayReminder* reminder_ = nullptr;

@@ -14,7 +14,7 @@ TEST(StatusProgress, ShowsTheWorkAndItsPercentageWhileItRuns) {
   QWidget panel;
   auto* layout = new QHBoxLayout(&panel);
   layout->addWidget(new QLabel(QStringLiteral("记录总数: 3"), &panel));
-  app::StatusProgress progress(&panel);
+  platform::StatusProgress progress(&panel);
   QLabel* label = progress.Label();
   {
     const auto shown = progress.Show(QStringLiteral("正在保存"));

@@ -1,7 +1,8 @@
 #pragma once
-// How far long work has come, in the window's status line: while a save, a search, a merge or
-// the close runs at a large store, the right end of the status line reads "正在保存... 40%". The
-// work holds the event loop, so the line is drawn at once, and only every few percent.
+// How far long work has come, in a window's status line: while a save, a search, a merge, an
+// export or the close runs at a large store, the right end of the status line reads
+// "正在保存... 40%". The work holds the event loop, so the line is drawn at once, and only every
+// few percent.
 
 #include <QString>
 #include <memory>
@@ -10,10 +11,8 @@ class QLabel;
 class QWidget;
 
 namespace platform {
-class ProgressListener;
-}
 
-namespace app {
+class ProgressListener;
 
 class StatusProgress {
  public:
@@ -45,4 +44,4 @@ class StatusProgress {
   QLabel* label_;
 };
 
-}  // namespace app
+}  // namespace platform

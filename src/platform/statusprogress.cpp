@@ -6,7 +6,7 @@
 
 #include "progress.h"
 
-namespace app {
+namespace platform {
 
 namespace {
 constexpr int kStepPercent = 5;  // drawn again only after this much more
@@ -40,4 +40,4 @@ StatusProgress::Shown::~Shown() {
   progress_.label_->clear();
 }
 
-}  // namespace app
+}  // namespace platform
