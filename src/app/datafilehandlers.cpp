@@ -13,7 +13,6 @@
 #include "programfiles.h"
 #include "statusprogress.h"
 #include "tform1.h"
-#include "viewbehaviour.h"
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
@@ -150,7 +149,6 @@ bool TForm1::WriteDataFileAtClose() {
   for (;;) {
     std::string failure;
     try {
-      const app::BusyCursor busy;
       const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在整理数据文件"));
       for (const std::string& other : CompactDataFile()) AddShutdownFailure(other);
       return true;

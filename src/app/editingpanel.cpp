@@ -20,7 +20,6 @@
 #include "statusprogress.h"
 #include "tform1.h"
 #include "upkeep.h"
-#include "viewbehaviour.h"
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
@@ -91,7 +90,6 @@ void TForm1::BitBtn1Click() {
                           Gb(u8"为了不覆盖这个文件, 保存没有写入它。关闭程序时可以把记录另存到您选择的文件。"));
   std::string notBackedUp;
   {
-    app::BusyCursor busy;
     const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在保存"));
     try {
       data::BackUpDataFile(programDir_);

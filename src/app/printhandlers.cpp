@@ -13,7 +13,6 @@
 #include "publicfunction.h"
 #include "statusprogress.h"
 #include "tform1.h"
-#include "viewbehaviour.h"
 #include "tform2.h"
 
 using publicfunction::Gb;
@@ -47,7 +46,6 @@ void TForm1::GeneratePrintSheet() {
 
 void TForm1::BitBtn5Click() {
   if (!dialogs_.AskYesNo(Gb(u8"请确定[更新数据]目录中的数据是最新的(Y/N)?"), Gb(u8"提示!"))) return;
-  const app::BusyCursor busy;
   const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在合并更新数据"));
   data::MergeUpdateFolder(ClientDataSet1, ClientDataSet2, programDir_);
 }

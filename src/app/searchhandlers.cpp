@@ -17,7 +17,6 @@
 #include "search.h"
 #include "statusprogress.h"
 #include "tform1.h"
-#include "viewbehaviour.h"
 
 using publicfunction::Gb;
 using publicfunction::ToGb;
@@ -105,7 +104,6 @@ void TForm1::RunSearch(bool refine) {
   ClientDataSet1.First();  // posts a pending change before the scan
   std::vector<search::Match> matches;
   {
-    const app::BusyCursor busy;
     const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在搜索"));
     matches = search::MatchingRecords(ClientDataSet1, {checked, typed, refine, refine ? savedListText_ : std::string()});
   }

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -47,9 +46,5 @@ void FitPopupToEntries(QComboBox* box) {
   const int frame = 2 * box->view()->frameWidth() + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
   box->view()->setMinimumWidth(std::max(box->width(), widest + frame));
 }
-
-BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-
-BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 }  // namespace app

@@ -19,14 +19,4 @@ void TypeWithoutCompletion(QComboBox* box);
 // The drop-down is as wide as its widest entry, so every entry can be read whole.
 void FitPopupToEntries(QComboBox* box);
 
-// The busy cursor for as long as it lives, over every window of the program: long work (a save,
-// a search, the close at a million contacts) shows that it is under way.
-class BusyCursor {
- public:
-  BusyCursor();
-  ~BusyCursor();
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "statusprogress.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ StatusProgress::StatusProgress(QWidget* statusPanel) : label_(new QLabel(statusP
 StatusProgress::~StatusProgress() = default;
 
 StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what) : progress_(progress), what_(what) {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   progress_.label_->setText(what_ + QStringLiteral("..."));
   progress_.label_->repaint();
   listener_ = std::make_unique<platform::ProgressListener>([this](double fraction) {
@@ -38,6 +40,7 @@ StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what) : pr
 StatusProgress::Shown::~Shown() {
   listener_.reset();
   progress_.label_->clear();
+  QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace platform

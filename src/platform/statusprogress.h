@@ -1,6 +1,6 @@
 #pragma once
-// How far long work has come, in a window's status line: while a save, a search, a merge, an
-// export or the close runs at a large store, the right end of the status line reads
+// Long work under way: while a save, a search, a merge, an export or the close runs, the busy
+// cursor is over every window of the program and the right end of a status line reads
 // "正在保存... 40%". The work holds the event loop, so the line is drawn at once, and only every
 // few percent.
 
@@ -22,7 +22,8 @@ class StatusProgress {
   StatusProgress(const StatusProgress&) = delete;
   StatusProgress& operator=(const StatusProgress&) = delete;
 
-  // Shows what is under way, with the percentage the work reports, for as long as it lives.
+  // Shows the busy cursor and what is under way, with the percentage the work reports, for as
+  // long as it lives, however the work ends.
   class Shown {
    public:
     Shown(StatusProgress& progress, const QString& what);

@@ -1,6 +1,5 @@
 #include "toolspage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QFormLayout>
@@ -33,15 +32,6 @@ using publicfunction::Gb;
 using publicfunction::QStr;
 
 namespace {
-
-// The wait cursor while a file is read or written; never over a question to the user.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QPushButton* CommandButton(const char8_t* caption, const char* name, QWidget* parent) {
   auto* button = new QPushButton(QStr(caption), parent);
@@ -182,20 +172,21 @@ void ToolsPage::Remember(const std::string& path) {
   lastFolder_ = path.substr(0, path.size() - publicfunction::FileNameOfPath(path).size());
 }
 
+void ToolsPage::ImportPeople(const std::function<std::vector<exchange::Person>()>& read) {
+  exchange::ImportSummary summary;
+  {
+    const auto shown = progress_->Show(QStr(u8"正在导入"));
+    summary = exchange::ImportPeople(*store_, read());
+  }
+  dialogs_.ShowMessage(exchange::SummaryText(summary));
+}
+
 void ToolsPage::ImportVCard() {
   if (!store_) return;
   const auto chosen = dialogs_.OpenFileName({lastFolder_, "", "vcf"});
   if (!chosen) return;
   Remember(*chosen);
-  Guarded([&] {
-    exchange::ImportSummary summary;
-    {
-      const BusyCursor busy;
-      const auto shown = progress_->Show(QStr(u8"正在导入"));
-      summary = exchange::ImportPeople(*store_, exchange::ReadVCardFile(*chosen));
-    }
-    dialogs_.ShowMessage(exchange::SummaryText(summary));
-  });
+  Guarded([&] { ImportPeople([&] { return exchange::ReadVCardFile(*chosen); }); });
 }
 
 void ToolsPage::ImportCsv() {
@@ -214,13 +205,7 @@ void ToolsPage::ImportCsv() {
     const int answer = preview.exec();
     csvPreview_ = nullptr;
     if (answer != QDialog::Accepted) return;
-    exchange::ImportSummary summary;
-    {
-      const BusyCursor busy;
-      const auto shown = progress_->Show(QStr(u8"正在导入"));
-      summary = exchange::ImportPeople(*store_, exchange::PeopleFromCsv(table, preview.Mapping()));
-    }
-    dialogs_.ShowMessage(exchange::SummaryText(summary));
+    ImportPeople([&] { return exchange::PeopleFromCsv(table, preview.Mapping()); });
   });
 }
 
@@ -250,7 +235,7 @@ void ToolsPage::Export(ExportFormat format) {
     Remember(*chosen);
     if (platform::FileExists(*chosen) && !dialogs_.AskYesNo(Gb(u8"文件已经存在,是否覆盖?"), Gb(u8"提示!"))) return;
     {
-      const BusyCursor busy;
+      // The wait cursor while the file is written; never over a question to the user.
       const auto shown = progress_->Show(QStr(u8"正在导出"));
       switch (format) {
         case ExportFormat::Csv:

@@ -4,12 +4,13 @@
 // and spreadsheets (vCard, CSV) and taken out to them (CSV, Excel, vCard).
 
 #include <QWidget>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "inifile.h"
+#include "people.h"
 
 class QCheckBox;
 class QRadioButton;
@@ -65,6 +66,8 @@ class ToolsPage : public QWidget {
   void Guarded(const std::function<void()>& command);
   // The folder of a file the user chose, where the next file dialog starts.
   void Remember(const std::string& path);
+  // The people read brought into the store, then the counts told.
+  void ImportPeople(const std::function<std::vector<exchange::Person>()>& read);
 
   platform::IniFile options_;
   platform::Dialogs& dialogs_;
