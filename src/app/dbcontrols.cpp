@@ -54,27 +54,48 @@ int RecordTableModel::ComputeRows() const {
   return store.RecordCount() + (store.GetState() == data::RecordStore::State::Insert ? 1 : 0);
 }
 
-void RecordTableModel::Reset() {
-  beginResetModel();
+std::vector<int> RecordTableModel::FieldIndexes() const {
   const data::RecordStore& store = source_.DataSet();
-  fieldIndex_.clear();
+  std::vector<int> indexes;
+  indexes.reserve(columnFields_.size());
   for (const std::string& name : columnFields_) {
     const auto index = store.Active() ? store.FindField(name) : std::nullopt;
-    fieldIndex_.push_back(index ? static_cast<int>(*index) : -1);
+    indexes.push_back(index ? static_cast<int>(*index) : -1);
   }
+  return indexes;
+}
+
+void RecordTableModel::Reset() {
+  ++changing_;
+  beginResetModel();
+  fieldIndex_ = FieldIndexes();
   rows_ = ComputeRows();
   endResetModel();
+  --changing_;
+}
+
+void RecordTableModel::Follow(bool everything) {
+  if (FieldIndexes() != fieldIndex_) return Reset();
+  const int rows = ComputeRows();
+  if (rows == rows_ && !everything) return;
+  ++changing_;
+  if (rows > rows_) {
+    beginInsertRows({}, rows_, rows - 1);
+    rows_ = rows;
+    endInsertRows();
+  } else if (rows < rows_) {
+    beginRemoveRows({}, rows, rows_ - 1);
+    rows_ = rows;
+    endRemoveRows();
+  }
+  if (everything && rows_ > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+  --changing_;
 }
 
 void RecordTableModel::RecordChanged() {
-  if (ComputeRows() != rows_) return Reset();
+  if (ComputeRows() != rows_) return Follow(true);
   const int row = CurrentRow();
   if (row >= 0 && row < rows_) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-void RecordTableModel::StateChanged() {
-  // Starting or ending an insertion adds or removes the row of the new record.
-  if (ComputeRows() != rows_) Reset();
 }
 
 int RecordTableModel::CurrentRow() const {
@@ -158,7 +179,7 @@ void DBGrid::FollowCursor() {
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (following_ || !current.isValid() || current.row() == model_->CurrentRow()) return;
+  if (following_ || model_->Changing() || !current.isValid() || current.row() == model_->CurrentRow()) return;
   data::RecordStore& store = source_.DataSet();
   if (current.row() >= store.RecordCount()) return;  // the row of a record being inserted
   try {

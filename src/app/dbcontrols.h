@@ -64,18 +64,29 @@ class RecordTableModel : public QAbstractTableModel, private data::RecordStoreOb
 
   // The row of the current record.
   int CurrentRow() const;
+  // Whether the model is telling its views of a change: a view's current row moving then is not
+  // the user's choice.
+  bool Changing() const { return changing_ > 0; }
 
  private:
-  void DataSetChanged() override { Reset(); }
+  void DataSetChanged() override { Follow(true); }
   void RecordChanged() override;
-  void StateChanged() override;
+  void StateChanged() override { Follow(false); }
   void Reset();
+  // Brings the views up to the store. A change of fields resets them; otherwise rows added or
+  // removed are announced at the end, and every row is marked changed when the records may have
+  // changed (everything) or only as many as were added or removed. The rows keep no identity of
+  // their own here, so this is all a view needs, and at a million records a reset costs the
+  // header milliseconds where this costs next to nothing.
+  void Follow(bool everything);
+  std::vector<int> FieldIndexes() const;
   int ComputeRows() const;
 
   DataSource& source_;
   std::vector<std::string> columnFields_;
   std::vector<int> fieldIndex_;  // -1 for a field the loaded store lacks
   int rows_ = 0;
+  int changing_ = 0;
 };
 
 class DBGrid : public QTableView, private data::RecordStoreObserver {

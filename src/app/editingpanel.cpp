@@ -15,9 +15,11 @@
 #include "dbcontrols.h"
 #include "error.h"
 #include "gbtext.h"
+#include "inparts.h"
 #include "listentries.h"
 #include "publicfunction.h"
 #include "statusprogress.h"
+#include "textrules.h"
 #include "tform1.h"
 #include "upkeep.h"
 
@@ -173,51 +175,33 @@ void TForm1::DBEdit5Change() {
 
 void TForm1::DBEdit1Enter() {
   nameLookupFlag_ = 1;
-  nameLookup_.clear();
-  nameLookupFolded_.clear();
-  nameLookupTaken_ = false;
   ClientDataSet1.Edit();
   ClientDataSet1.Post();
   DBEdit1Change();
 }
 
-// The names are collected when the lookup first needs them, at the first letter typed, not on
-// entering the editor: Add moves the focus here, and at a million contacts collecting them would
-// hold up every new record by a tenth of a second.
-void TForm1::TakeNameLookup() {
-  if (nameLookupTaken_) return;
-  nameLookupTaken_ = true;
-  // Reading by row leaves the cursor where it is, so there is nothing to return to afterwards.
+// The lookup reads the names from the records where they lie, at each letter typed: a copy of
+// every name, taken on entering the editor, would hold up every new record at a million contacts
+// (Add moves the focus here), and so would freeing it again on leaving.
+std::vector<std::string> TForm1::NameLookup() const {
+  std::vector<std::string> names;
   const auto nameField = ClientDataSet1.FindField(data::kFieldName);
-  const auto count = static_cast<size_t>(ClientDataSet1.RecordCount());
-  for (size_t row = 0; nameField && row < count; ++row) {
-    std::string name = publicfunction::Trim(ClientDataSet1.TextAt(row, *nameField));
-    if (name.empty()) continue;
-    nameLookupFolded_.push_back(publicfunction::LowerCaseAscii(name));
-    nameLookup_.push_back(std::move(name));
-  }
-}
-
-const std::vector<std::string>& TForm1::NameLookup() {
-  if (nameLookupFlag_ == 1) TakeNameLookup();
-  return nameLookup_;
+  if (nameLookupFlag_ != 1 || !nameField) return names;
+  for (size_t row = 0; row < static_cast<size_t>(ClientDataSet1.RecordCount()); ++row)
+    if (const std::string_view name = publicfunction::TrimView(ClientDataSet1.TextViewAt(row, *nameField)); !name.empty())
+      names.emplace_back(name);
+  return names;
 }
 
 bool TForm1::AnyNameToLookUp() const {
-  if (nameLookupTaken_) return !nameLookup_.empty();
   const auto nameField = ClientDataSet1.FindField(data::kFieldName);
   const auto count = static_cast<size_t>(ClientDataSet1.RecordCount());
   for (size_t row = 0; nameField && row < count; ++row)
-    if (!publicfunction::IsBlank(ClientDataSet1.TextAt(row, *nameField))) return true;
+    if (!publicfunction::IsBlank(ClientDataSet1.TextViewAt(row, *nameField))) return true;
   return false;
 }
 
-void TForm1::DBEdit1Exit() {
-  nameLookupFlag_ = 0;
-  nameLookup_.clear();
-  nameLookupFolded_.clear();
-  nameLookupTaken_ = false;
-}
+void TForm1::DBEdit1Exit() { nameLookupFlag_ = 0; }
 
 void TForm1::DBEdit1Change() {
   Label30->setText(QStringLiteral("记录总数: %1   当前记录: %2")
@@ -228,10 +212,18 @@ void TForm1::DBEdit1Change() {
   ListBox3->clear();
   const std::string typed = publicfunction::LowerCaseAscii(ToGb(DBEdit1->text()));
   if (typed.empty()) return;  // an empty text is in no name
-  TakeNameLookup();
+  const size_t nameField = *ClientDataSet1.FindField(data::kFieldName);
+  // Letters match in either case; the names are compared byte by byte, as they always were.
+  const std::vector<size_t> rows = publicfunction::InParts<size_t>(
+      static_cast<size_t>(ClientDataSet1.RecordCount()), [&](size_t begin, size_t end, std::vector<size_t>& out) {
+        for (size_t row = begin; row < end; ++row)
+          if (publicfunction::ContainsBytesIgnoringAsciiCase(
+                  publicfunction::TrimView(ClientDataSet1.TextViewAt(row, nameField)), typed))
+            out.push_back(row);
+      });
   ListBox3->setUpdatesEnabled(false);
-  for (size_t i = 0; i < nameLookup_.size(); ++i)
-    if (publicfunction::ContainsBytes(nameLookupFolded_[i], typed)) app::AppendEntry(ListBox3, nameLookup_[i]);
+  for (const size_t row : rows)
+    app::AppendEntry(ListBox3, std::string(publicfunction::TrimView(ClientDataSet1.TextViewAt(row, nameField))));
   ListBox3->setUpdatesEnabled(true);
 }
 

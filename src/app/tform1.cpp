@@ -659,7 +659,6 @@ void TForm1::FormCreate() {
   app::FitPopupToEntries(ComboBox1);
   setWindowTitle(ToQString(app::BuildCaption(ToGb(Label31->text()))));
   passwordLines_.clear();
-  nameLookup_.clear();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -746,7 +745,6 @@ void TForm1::FormDestroy() {
   SaveWorkingListAtShutdown();
   ShutdownStep([this] { SaveGridWidth(); });
   passwordLines_.clear();
-  nameLookup_.clear();
   const std::vector<std::string> failures = std::move(shutdownFailures_);
   shutdownFailures_.clear();
   if (failures.empty()) return;

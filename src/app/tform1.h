@@ -222,7 +222,9 @@ class TForm1 : public QWidget {
   static QColor ButtonFace();
   static const QColor kNotFoundGrey;
   // While the name editor has the focus: the trimmed names of all records.
-  const std::vector<std::string>& NameLookup();
+  // The names the name editor's lookup looks through: every record's trimmed name, blanks left
+  // out, in record order; nothing while the editor is not being used.
+  std::vector<std::string> NameLookup() const;
 
   // The grid's width: 81 pixels as it has always been, wider when the user drags its border;
   // remembered in the options file.
@@ -414,15 +416,11 @@ class TForm1 : public QWidget {
   std::string programDir_;
   platform::Dialogs& dialogs_;
   std::unique_ptr<platform::IniFile> options_;
-  // The two string lists of the window: the password file's lines, and the name lookup list.
+  // The password file's lines.
   std::vector<std::string> passwordLines_;
-  std::vector<std::string> nameLookup_;
-  std::vector<std::string> nameLookupFolded_;  // the same, lower-cased, for the lookup
   int nameLookupFlag_ = 0;
   // The introducers of every record, read once for the introducer lists until the records change.
   downline::IntroducerColumn introducers_;
-  bool nameLookupTaken_ = false;  // the names have been collected since the editor was entered
-  void TakeNameLookup();
   bool AnyNameToLookUp() const;
   bool settingPicker_ = false;
   bool shown_ = false;

@@ -579,7 +579,7 @@ namespace {
 
 // Encodes the packet into one buffer that is handed to `deliver` whenever the next row would not fit
 // in pieceBytes (and at the end); with no limit the buffer is the whole packet and is returned.
-std::string Encode(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows, size_t pieceBytes,
+std::string Encode(const std::vector<FieldDef>& fields, const RowsInOrder& rows, size_t pieceBytes,
                    const std::function<void(std::string_view)>& deliver) {
   std::string out;
   PutU32(out, kSignature);
@@ -614,7 +614,7 @@ std::string Encode(const std::vector<FieldDef>& fields, const std::vector<std::s
   size_t widths = 0;
   for (const FieldDef& f : fields) widths += f.valueWidth;
   size_t total = out.size();
-  for (const std::string& row : rows) total += 1 + flagBytes + widths + (row.size() - tableBytes);
+  for (size_t r = 0; r < rows.size(); ++r) total += 1 + flagBytes + widths + (rows[r].size() - tableBytes);
   // In pieces the buffer holds the head and then as many rows as fit; it grows only for a row
   // longer than a piece.
   if (pieceBytes < total) total = std::max(pieceBytes, out.size());
@@ -631,7 +631,8 @@ std::string Encode(const std::vector<FieldDef>& fields, const std::vector<std::s
   out.resize(total);
   char* p = out.data();
   size_t done = 0;
-  for (const std::string& row : rows) {
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::string& row = rows[r];
     if ((++done & 0xFFFF) == 0) platform::ReportProgress(done, rows.size());
     if (pieceBytes != kWhole) {
       const size_t most = 1 + flagBytes + widths + (row.size() - tableBytes);
@@ -685,13 +686,22 @@ std::string Encode(const std::vector<FieldDef>& fields, const std::vector<std::s
 
 }  // namespace
 
-std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
+std::string EncodePacket(const std::vector<FieldDef>& fields, const RowsInOrder& rows) {
   return Encode(fields, rows, kWhole, nullptr);
+}
+
+std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
+  return EncodePacket(fields, RowsInOrder(rows));
+}
+
+void EncodePacketInPieces(const std::vector<FieldDef>& fields, const RowsInOrder& rows,
+                          const std::function<void(std::string_view)>& deliver) {
+  Encode(fields, rows, size_t{4} << 20, deliver);
 }
 
 void EncodePacketInPieces(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows,
                           const std::function<void(std::string_view)>& deliver) {
-  Encode(fields, rows, size_t{4} << 20, deliver);
+  EncodePacketInPieces(fields, RowsInOrder(rows), deliver);
 }
 
 }  // namespace data

@@ -117,10 +117,27 @@ std::optional<Packet> TryDecodePacketFile(const std::string& path);
 // The same, and a file that is not a whole packet is refused as DecodePacket refuses it.
 Packet DecodePacketFile(const std::string& path);
 
+// Row buffers in the order they are written: rows[order[i]], or rows[i] without an order. The
+// record store keeps its records where they were added and their order apart.
+class RowsInOrder {
+ public:
+  explicit RowsInOrder(const std::vector<std::string>& rows) : rows_(&rows) {}
+  RowsInOrder(const std::vector<std::string>& rows, const std::vector<uint32_t>& order) : rows_(&rows), order_(&order) {}
+  size_t size() const { return order_ ? order_->size() : rows_->size(); }
+  const std::string& operator[](size_t i) const { return order_ ? (*rows_)[(*order_)[i]] : (*rows_)[i]; }
+
+ private:
+  const std::vector<std::string>* rows_;
+  const std::vector<uint32_t>* order_ = nullptr;
+};
+
 // Writes a packet: header, the fields' descriptors, no parameters, every row with status 0.
+std::string EncodePacket(const std::vector<FieldDef>& fields, const RowsInOrder& rows);
 std::string EncodePacket(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows);
 // The same bytes handed to deliver a piece of a few MiB at a time, for writing a packet out without
 // holding it whole.
+void EncodePacketInPieces(const std::vector<FieldDef>& fields, const RowsInOrder& rows,
+                          const std::function<void(std::string_view)>& deliver);
 void EncodePacketInPieces(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows,
                           const std::function<void(std::string_view)>& deliver);
 

@@ -82,19 +82,25 @@ void RecordStore::Open(Packet packet) {
     if (!index) throw Error("Field '" + indexFieldName_ + "' not found");
   }
   fields_ = std::move(packet.fields);
-  rows_ = std::move(packet.rows);
+  slots_ = std::move(packet.rows);
   ++version_;
   // As much room as the records have (see DecodePacketFile), so that adding one moves nothing.
-  ids_.clear();
-  ids_.reserve(rows_.capacity());
-  ids_.resize(rows_.size());
-  std::iota(ids_.begin(), ids_.end(), nextId_);
-  nextId_ += rows_.size();
+  slotIds_.clear();
+  slotIds_.reserve(slots_.capacity());
+  slotIds_.resize(slots_.size());
+  std::iota(slotIds_.begin(), slotIds_.end(), nextId_);
+  nextId_ += slots_.size();
+  order_.clear();
+  order_.reserve(slots_.capacity());
+  order_.resize(slots_.size());
+  std::iota(order_.begin(), order_.end(), uint32_t{0});
+  freeSlots_.clear();
   indexField_ = index;
+  current_ = 0;
   Resort();
   current_ = 0;
   bof_ = true;
-  eof_ = rows_.empty();
+  eof_ = order_.empty();
   editRow_.clear();
   modified_ = false;
   unsaved_ = false;
@@ -129,14 +135,14 @@ void RecordStore::LoadFromFile(const std::string& path) {
 std::string RecordStore::SaveToBytes() {
   CheckActive();
   CheckBrowseMode();
-  return EncodePacket(fields_, rows_);
+  return EncodePacket(fields_, RowsInOrder(slots_, order_));
 }
 
 void RecordStore::SaveToFile(const std::string& path) {
   CheckActive();
   CheckBrowseMode();
   // Written as it is encoded: the packet of a large store is never held whole beside it.
-  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) { EncodePacketInPieces(fields_, rows_, write); });
+  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) { EncodePacketInPieces(fields_, RowsInOrder(slots_, order_), write); });
   if (path == fileName_) unsaved_ = false;
 }
 
@@ -145,10 +151,7 @@ void RecordStore::Close() {
   CheckBrowseMode();
   if (unsaved_ && !fileName_.empty()) SaveToFile(fileName_);
   fields_.clear();
-  rows_.clear();
-  ++version_;
-  ids_.clear();
-  keyPrefixes_.clear();
+  TakeRowsInOrder({}, {});
   LookAtAllAgain();
   editRow_.clear();
   current_ = 0;
@@ -163,11 +166,8 @@ void RecordStore::Close() {
 void RecordStore::EmptyDataSet() {
   CheckActive();
   CheckBrowseMode();
-  if (!rows_.empty()) unsaved_ = true;
-  rows_.clear();
-  ++version_;
-  ids_.clear();
-  keyPrefixes_.clear();
+  if (!order_.empty()) unsaved_ = true;
+  TakeRowsInOrder({}, {});
   current_ = 0;
   bof_ = eof_ = true;
   NotifyDataSetChanged();
@@ -189,48 +189,76 @@ void RecordStore::SetIndexFieldNames(const std::string& fieldName) {
 }
 
 void RecordStore::Resort() {
-  keyPrefixes_.clear();
+  Compact();
+  slotKeyPrefixes_.clear();
   if (!indexField_) return;
-  // One walk along the records takes the first eight bytes of every key and how long it is (9
-  // for longer); after it, keys are compared from these arrays, and the records themselves only
-  // where two keys longer than eight bytes start alike. A key of at most eight bytes is all in
-  // its prefix (padded with zeros), so of two equal prefixes the shorter key is a start of the
-  // longer and comes first.
-  const size_t n = rows_.size();
-  keyPrefixes_.resize(n);
+  // After Compact the slots are the rows. One walk along the records takes the first eight bytes
+  // of every key and how long it is (9 for longer); after it, keys are compared from these
+  // arrays, and the records themselves only where two keys longer than eight bytes start alike.
+  // A key of at most eight bytes is all in its prefix (padded with zeros), so of two equal
+  // prefixes the shorter key is a start of the longer and comes first.
+  const size_t n = slots_.size();
+  slotKeyPrefixes_.reserve(slots_.capacity());
+  slotKeyPrefixes_.resize(n);
   std::vector<uint8_t> lengths(n);
   for (size_t i = 0; i < n; ++i) {
-    const std::string_view key = KeyOf(rows_[i]);
-    keyPrefixes_[i] = KeyPrefix(key);
+    const std::string_view key = KeyOf(slots_[i]);
+    slotKeyPrefixes_[i] = KeyPrefix(key);
     lengths[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 9));
   }
-  const auto compare = [&](size_t a, size_t b) {
-    if (keyPrefixes_[a] != keyPrefixes_[b]) return keyPrefixes_[a] < keyPrefixes_[b] ? -1 : 1;
+  const auto compare = [&](uint32_t a, uint32_t b) {
+    if (slotKeyPrefixes_[a] != slotKeyPrefixes_[b]) return slotKeyPrefixes_[a] < slotKeyPrefixes_[b] ? -1 : 1;
     if (lengths[a] <= 8 || lengths[b] <= 8) return static_cast<int>(lengths[a]) - static_cast<int>(lengths[b]);
-    return CompareKeys(rows_[a], rows_[b]);
+    return CompareKeys(slots_[a], slots_[b]);
   };
   // A data file we wrote is in key order already: one look along the arrays says so, and a
   // million records are then not sorted again.
   bool sorted = true;
-  for (size_t i = 1; i < n && sorted; ++i) sorted = compare(i - 1, i) <= 0;
+  for (uint32_t i = 1; i < n && sorted; ++i) sorted = compare(i - 1, i) <= 0;
   if (sorted) return;
-  const uint64_t currentId = ids_[current_ < n ? current_ : 0];
-  std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
-  std::vector<std::string> rows(n);
-  std::vector<uint64_t> ids(n);
-  std::vector<uint64_t> prefixes(n);
-  for (size_t i = 0; i < n; ++i) {
-    rows[i] = std::move(rows_[order[i]]);
-    ids[i] = ids_[order[i]];
-    prefixes[i] = keyPrefixes_[order[i]];
-    if (ids[i] == currentId) current_ = i;
-  }
-  rows_ = std::move(rows);
+  const uint64_t currentId = n == 0 ? 0 : slotIds_[current_ < n ? current_ : 0];
+  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
   ++version_;
-  ids_ = std::move(ids);
-  keyPrefixes_ = std::move(prefixes);
+  Compact();
+  const auto at = std::find(slotIds_.begin(), slotIds_.end(), currentId);
+  current_ = at == slotIds_.end() ? 0 : static_cast<size_t>(at - slotIds_.begin());
+}
+
+void RecordStore::Compact() {
+  bool inOrder = freeSlots_.empty() && order_.size() == slots_.size();
+  for (size_t i = 0; i < order_.size() && inOrder; ++i) inOrder = order_[i] == i;
+  if (inOrder) return;
+  const bool withPrefixes = !slotKeyPrefixes_.empty();
+  const size_t n = order_.size();
+  std::vector<std::string> rows;
+  std::vector<uint64_t> ids;
+  std::vector<uint64_t> prefixes;
+  rows.reserve(slots_.capacity());
+  ids.reserve(slots_.capacity());
+  if (withPrefixes) prefixes.reserve(slots_.capacity());
+  for (size_t row = 0; row < n; ++row) {
+    const uint32_t slot = order_[row];
+    rows.push_back(std::move(slots_[slot]));
+    ids.push_back(slotIds_[slot]);
+    if (withPrefixes) prefixes.push_back(slotKeyPrefixes_[slot]);
+  }
+  slots_ = std::move(rows);
+  slotIds_ = std::move(ids);
+  slotKeyPrefixes_ = std::move(prefixes);
+  freeSlots_.clear();
+  std::iota(order_.begin(), order_.end(), uint32_t{0});
+}
+
+void RecordStore::TakeRowsInOrder(std::vector<std::string> rows, std::vector<uint64_t> ids) {
+  slots_ = std::move(rows);
+  slotIds_ = std::move(ids);
+  freeSlots_.clear();
+  order_.clear();
+  order_.reserve(slots_.capacity());
+  order_.resize(slots_.size());
+  std::iota(order_.begin(), order_.end(), uint32_t{0});
+  ++version_;
+  RebuildKeyPrefixes();
 }
 
 uint64_t RecordStore::KeyPrefix(std::string_view key) {
@@ -241,47 +269,78 @@ uint64_t RecordStore::KeyPrefix(std::string_view key) {
 }
 
 void RecordStore::RebuildKeyPrefixes() {
-  keyPrefixes_.clear();
+  slotKeyPrefixes_.clear();
   if (!indexField_) return;
-  keyPrefixes_.reserve(rows_.size());
-  for (const std::string& row : rows_) keyPrefixes_.push_back(KeyPrefix(KeyOf(row)));
+  slotKeyPrefixes_.reserve(slots_.capacity());
+  for (size_t slot = 0; slot < slots_.size(); ++slot)
+    slotKeyPrefixes_.push_back(slotIds_[slot] == 0 ? 0 : KeyPrefix(KeyOf(slots_[slot])));
 }
 
-void RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
-  if (indexField_)
-    keyPrefixes_.insert(keyPrefixes_.begin() + static_cast<std::ptrdiff_t>(position), KeyPrefix(KeyOf(row)));
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+uint32_t RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
+  const uint64_t prefix = indexField_ ? KeyPrefix(KeyOf(row)) : 0;
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[slot] = std::move(row);
+    slotIds_[slot] = id;
+    if (indexField_) slotKeyPrefixes_[slot] = prefix;
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(std::move(row));
+    slotIds_.push_back(id);
+    if (indexField_) slotKeyPrefixes_.push_back(prefix);
+  }
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), slot);
   ++version_;
-  ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), id);
+  return slot;
 }
 
 void RecordStore::EraseRow(size_t position) {
-  if (indexField_) keyPrefixes_.erase(keyPrefixes_.begin() + static_cast<std::ptrdiff_t>(position));
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position));
+  const uint32_t slot = order_[position];
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+  std::string().swap(slots_[slot]);
+  slotIds_[slot] = 0;
+  freeSlots_.push_back(slot);
   ++version_;
-  ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 size_t RecordStore::MoveRow(size_t from, std::string row) {
   // Where the record goes among the others: the place found with it still at from is one further
-  // on when from lies before it. Only the records between the two places shift, by one, in one
-  // pass; erasing and inserting would shift everything after each place.
+  // on when from lies before it. Only the records between the two places shift, by one.
   size_t to = KeyBound(KeyOf(row), true);
   if (from < to) --to;
-  const auto shift = [from, to](auto& items) {
-    const auto at = [&items](size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
-    if (to < from)
-      std::rotate(at(to), at(from), at(from + 1));
-    else if (to > from)
-      std::rotate(at(from), at(from + 1), at(to + 1));
-  };
-  shift(rows_);
-  shift(ids_);
-  shift(keyPrefixes_);
-  keyPrefixes_[to] = KeyPrefix(KeyOf(row));
-  rows_[to] = std::move(row);
+  const auto at = [this](size_t i) { return order_.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (to < from)
+    std::rotate(at(to), at(from), at(from + 1));
+  else if (to > from)
+    std::rotate(at(from), at(from + 1), at(to + 1));
+  const uint32_t slot = order_[to];
+  slotKeyPrefixes_[slot] = KeyPrefix(KeyOf(row));
+  slots_[slot] = std::move(row);
   ++version_;
   return to;
+}
+
+std::optional<size_t> RecordStore::RowOfSlot(uint32_t slot) const {
+  if (slot >= slots_.size() || slotIds_[slot] == 0) return std::nullopt;
+  if (indexField_) {
+    // Records are in key order: the slot is among the run of records with its key.
+    const std::string_view key = KeyOf(slots_[slot]);
+    for (size_t row = KeyBound(key, false); row < order_.size() && KeyOf(RowAt(row)) == key; ++row)
+      if (order_[row] == slot) return row;
+  }
+  const auto at = std::find(order_.begin(), order_.end(), slot);
+  if (at == order_.end()) return std::nullopt;
+  return static_cast<size_t>(at - order_.begin());
+}
+
+std::optional<size_t> RecordStore::RowOfId(uint64_t id, size_t hint) const {
+  if (id == 0) return std::nullopt;
+  if (hint < order_.size() && IdAt(hint) == id) return hint;
+  const auto at = std::find(slotIds_.begin(), slotIds_.end(), id);
+  if (at == slotIds_.end()) return std::nullopt;
+  return RowOfSlot(static_cast<uint32_t>(at - slotIds_.begin()));
 }
 
 size_t RecordStore::KeyBound(std::string_view key, bool upper) const {
@@ -289,15 +348,15 @@ size_t RecordStore::KeyBound(std::string_view key, bool upper) const {
   // before), so equal prefixes are the only ones that need the whole keys compared.
   const uint64_t prefix = KeyPrefix(key);
   size_t lo = 0;
-  size_t hi = rows_.size();
+  size_t hi = order_.size();
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    const uint64_t p = keyPrefixes_[mid];
+    const uint64_t p = KeyPrefixAt(mid);
     bool before;  // whether the record at mid comes before the bound
     if (p != prefix) {
       before = p < prefix;
     } else {
-      const std::string_view k = KeyOf(rows_[mid]);
+      const std::string_view k = KeyOf(RowAt(mid));
       before = upper ? !(key < k) : k < key;
     }
     if (before)
@@ -338,8 +397,8 @@ Field RecordStore::FieldByName(std::string_view name) { return Field(*this, Fiel
 
 const std::string* RecordStore::CurrentRow() const {
   if (state_ == State::Edit || state_ == State::Insert) return &editRow_;
-  if (state_ == State::Inactive || rows_.empty()) return nullptr;
-  return &rows_[current_];
+  if (state_ == State::Inactive || order_.empty()) return nullptr;
+  return &RowAt(current_);
 }
 
 std::string RecordStore::FieldText(size_t field) const {
@@ -365,13 +424,13 @@ void RecordStore::SetFieldValue(size_t field, std::optional<std::string> value) 
 }
 
 std::string RecordStore::TextAt(size_t row, size_t field) const {
-  const std::string& r = rows_.at(row);
+  const std::string& r = RowChecked(row);
   if (field >= fields_.size() || !Row::IsSet(r, field)) return std::string();
   return ValueToText(fields_[field], Row::Value(r, field));
 }
 
 void RecordStore::AppendTextAt(size_t row, size_t field, std::string& out) const {
-  const std::string& r = rows_.at(row);
+  const std::string& r = RowChecked(row);
   if (field >= fields_.size() || !Row::IsSet(r, field)) return;
   if (IsTextType(fields_[field].type))
     out += Row::Value(r, field);
@@ -382,18 +441,18 @@ void RecordStore::AppendTextAt(size_t row, size_t field, std::string& out) const
 bool RecordStore::IsTextField(size_t field) const { return field < fields_.size() && IsTextType(fields_[field].type); }
 
 std::string_view RecordStore::TextViewAt(size_t row, size_t field) const {
-  const std::string& r = rows_.at(row);
+  const std::string& r = RowChecked(row);
   return IsTextField(field) && Row::IsSet(r, field) ? Row::Value(r, field) : std::string_view();
 }
 
 std::optional<CalendarDay> RecordStore::CalendarDayAt(size_t row, size_t field) const {
-  const std::string& r = rows_.at(row);
+  const std::string& r = RowChecked(row);
   if (field >= fields_.size() || !Row::IsSet(r, field)) return std::nullopt;
   return CalendarDayOf(fields_[field], Row::Value(r, field));
 }
 
 bool RecordStore::IsSetAt(size_t row, size_t field) const {
-  return field < fields_.size() && Row::IsSet(rows_.at(row), field);
+  return field < fields_.size() && Row::IsSet(RowChecked(row), field);
 }
 
 // --- Order ---
@@ -405,7 +464,7 @@ int RecordStore::CompareKeys(const std::string& a, const std::string& b) const {
 }
 
 size_t RecordStore::InsertPosition(const std::string& row) const {
-  return indexField_ ? KeyBound(KeyOf(row), true) : rows_.size();
+  return indexField_ ? KeyBound(KeyOf(row), true) : order_.size();
 }
 
 // --- Cursor ---
@@ -424,23 +483,23 @@ void RecordStore::MoveTo(size_t position) {
 void RecordStore::First() {
   CheckActive();
   CheckBrowseMode();
-  if (!rows_.empty()) MoveTo(0);
+  if (!order_.empty()) MoveTo(0);
   bof_ = true;
-  eof_ = rows_.empty();
+  eof_ = order_.empty();
 }
 
 void RecordStore::Last() {
   CheckActive();
   CheckBrowseMode();
-  if (!rows_.empty()) MoveTo(rows_.size() - 1);
+  if (!order_.empty()) MoveTo(order_.size() - 1);
   eof_ = true;
-  bof_ = rows_.empty();
+  bof_ = order_.empty();
 }
 
 void RecordStore::Next() {
   CheckActive();
   CheckBrowseMode();
-  if (rows_.empty() || current_ + 1 >= rows_.size()) {
+  if (order_.empty() || current_ + 1 >= order_.size()) {
     eof_ = true;
     return;
   }
@@ -450,7 +509,7 @@ void RecordStore::Next() {
 void RecordStore::Prior() {
   CheckActive();
   CheckBrowseMode();
-  if (rows_.empty() || current_ == 0) {
+  if (order_.empty() || current_ == 0) {
     bof_ = true;
     return;
   }
@@ -459,44 +518,31 @@ void RecordStore::Prior() {
 
 int RecordStore::RecNo() const {
   if (state_ == State::Inactive) return 0;
-  if (state_ == State::Insert) return static_cast<int>(rows_.size()) + 1;
-  return rows_.empty() ? 0 : static_cast<int>(current_) + 1;
+  if (state_ == State::Insert) return static_cast<int>(order_.size()) + 1;
+  return order_.empty() ? 0 : static_cast<int>(current_) + 1;
 }
 
 void RecordStore::SetRecNo(int recNo) {
   CheckActive();
   CheckBrowseMode();
-  if (rows_.empty()) return;
-  const int clamped = std::clamp(recNo, 1, static_cast<int>(rows_.size()));
+  if (order_.empty()) return;
+  const int clamped = std::clamp(recNo, 1, static_cast<int>(order_.size()));
   MoveTo(static_cast<size_t>(clamped - 1));
 }
 
 RecordStore::Bookmark RecordStore::GetBookmark() const {
-  if (state_ == State::Inactive || state_ == State::Insert || rows_.empty()) return {};
-  return {ids_[current_], current_};
+  if (state_ == State::Inactive || state_ == State::Insert || order_.empty()) return {};
+  return {IdAt(current_), current_};
 }
 
-bool RecordStore::BookmarkValid(const Bookmark& bookmark) const {
-  if (bookmark.id == 0) return false;
-  if (bookmark.position < ids_.size() && ids_[bookmark.position] == bookmark.id) return true;
-  return std::find(ids_.begin(), ids_.end(), bookmark.id) != ids_.end();
-}
+bool RecordStore::BookmarkValid(const Bookmark& bookmark) const { return RowOfId(bookmark.id, bookmark.position).has_value(); }
 
 void RecordStore::GotoBookmark(const Bookmark& bookmark) {
   CheckActive();
   CheckBrowseMode();
-  if (bookmark.id != 0) {
-    if (bookmark.position < ids_.size() && ids_[bookmark.position] == bookmark.id) {
-      MoveTo(bookmark.position);
-      return;
-    }
-    const auto it = std::find(ids_.begin(), ids_.end(), bookmark.id);
-    if (it != ids_.end()) {
-      MoveTo(static_cast<size_t>(it - ids_.begin()));
-      return;
-    }
-  }
-  throw Error(kRecordNotFound);
+  const auto row = RowOfId(bookmark.id, bookmark.position);
+  if (!row) throw Error(kRecordNotFound);
+  MoveTo(*row);
 }
 
 RecordStore::FieldList RecordStore::LocateFields(std::string_view fieldList, size_t valueCount) const {
@@ -521,7 +567,7 @@ RecordStore::FieldList RecordStore::LocateFields(std::string_view fieldList, siz
 
 std::optional<size_t> RecordStore::FindRow(const FieldList& list, const std::vector<std::string>& values) const {
   auto matches = [&](size_t row) {
-    const std::string& r = rows_[row];
+    const std::string& r = RowAt(row);
     for (size_t k = 0; k < list.count; ++k) {
       const size_t f = list.fields[k];
       if (IsTextType(fields_[f].type)) {
@@ -537,11 +583,11 @@ std::optional<size_t> RecordStore::FindRow(const FieldList& list, const std::vec
     // The records are in key order: only the run of equal keys can match, and it starts at the
     // first key not less than the value.
     const std::string_view key = values[0];
-    for (size_t row = KeyBound(key, false); row < rows_.size() && KeyOf(rows_[row]) == key; ++row)
+    for (size_t row = KeyBound(key, false); row < order_.size() && KeyOf(RowAt(row)) == key; ++row)
       if (matches(row)) return row;
     return std::nullopt;
   }
-  for (size_t row = 0; row < rows_.size(); ++row)
+  for (size_t row = 0; row < order_.size(); ++row)
     if (matches(row)) return row;
   return std::nullopt;
 }
@@ -588,11 +634,11 @@ void RecordStore::Append() {
 void RecordStore::Edit() {
   CheckActive();
   if (state_ == State::Edit || state_ == State::Insert) return;
-  if (rows_.empty()) {
+  if (order_.empty()) {
     Append();
     return;
   }
-  editRow_ = rows_[current_];
+  editRow_ = RowAt(current_);
   modified_ = false;
   SetState(State::Edit);
 }
@@ -610,14 +656,14 @@ void RecordStore::PostOpenRecord() {
     const size_t position = InsertPosition(editRow_);
     InsertRow(position, std::move(editRow_), nextId_++);
     current_ = position;
-  } else if (indexField_ && KeyOf(editRow_) != KeyOf(rows_[current_])) {
+  } else if (indexField_ && KeyOf(editRow_) != KeyOf(RowAt(current_))) {
     // The key changed: the record moves to its new place and stays current.
     current_ = MoveRow(current_, std::move(editRow_));
   } else {
-    rows_[current_] = std::move(editRow_);
+    slots_[order_[current_]] = std::move(editRow_);
     ++version_;
   }
-  NotePosted(ids_[current_], current_);
+  NotePosted(order_[current_]);
   editRow_.clear();
   modified_ = false;
   unsaved_ = true;
@@ -640,12 +686,12 @@ void RecordStore::Delete() {
     Cancel();
     return;
   }
-  if (rows_.empty()) throw Error(kEmptyDataSet);
+  if (order_.empty()) throw Error(kEmptyDataSet);
   editRow_.clear();
   modified_ = false;
   EraseRow(current_);
-  if (current_ >= rows_.size() && current_ > 0) current_ = rows_.size() - 1;
-  bof_ = eof_ = rows_.empty();
+  if (current_ >= order_.size() && current_ > 0) current_ = order_.size() - 1;
+  bof_ = eof_ = order_.empty();
   unsaved_ = true;
   SetState(State::Browse);
   NotifyDataSetChanged();
@@ -654,26 +700,29 @@ void RecordStore::Delete() {
 size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& doomed) {
   CheckActive();
   CheckBrowseMode();
-  std::vector<bool> remove(rows_.size());
-  for (size_t row = 0; row < rows_.size(); ++row) remove[row] = doomed(row);
-  size_t kept = 0;
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    if (remove[row]) continue;
-    if (kept != row) {
-      rows_[kept] = std::move(rows_[row]);
-      ids_[kept] = ids_[row];
-    }
-    ++kept;
+  const size_t n = order_.size();
+  std::vector<bool> remove(n);
+  size_t deleted = 0;
+  for (size_t row = 0; row < n; ++row) {
+    remove[row] = doomed(row);
+    if (remove[row]) ++deleted;
   }
-  const size_t deleted = rows_.size() - kept;
-  rows_.resize(kept);
-  ++version_;
-  ids_.resize(kept);
-  if (deleted > 0) RebuildKeyPrefixes();
-  current_ = rows_.empty() ? 0 : rows_.size() - 1;
-  bof_ = rows_.empty();
+  if (deleted > 0) {
+    std::vector<std::string> rows;
+    std::vector<uint64_t> ids;
+    rows.reserve(slots_.capacity());
+    ids.reserve(slots_.capacity());
+    for (size_t row = 0; row < n; ++row) {
+      if (remove[row]) continue;
+      rows.push_back(std::move(slots_[order_[row]]));
+      ids.push_back(IdAt(row));
+    }
+    TakeRowsInOrder(std::move(rows), std::move(ids));
+    unsaved_ = true;
+  }
+  current_ = order_.empty() ? 0 : order_.size() - 1;
+  bof_ = order_.empty();
   eof_ = true;
-  if (deleted > 0) unsaved_ = true;
   NotifyDataSetChanged();
   return deleted;
 }
@@ -692,9 +741,9 @@ void RecordStore::AppendRecordFromTexts(const std::vector<std::string>& texts) {
   }
   std::string row = builder.Take();
   const size_t position = InsertPosition(row);
-  InsertRow(position, std::move(row), nextId_++);
+  const uint32_t slot = InsertRow(position, std::move(row), nextId_++);
   current_ = position;
-  NotePosted(ids_[current_], current_);
+  NotePosted(slot);
   bof_ = eof_ = false;
   unsaved_ = true;
   NotifyDataSetChanged();
@@ -741,12 +790,12 @@ bool RecordStore::TripValuesThroughText() {
   // At a large store the records are looked at in parts side by side; nothing changes before
   // every part has ended.
   std::vector<PartTrip> parts = publicfunction::InParts<PartTrip>(
-      rows_.size(), [&](size_t begin, size_t end, std::vector<PartTrip>& out) {
+      order_.size(), [&](size_t begin, size_t end, std::vector<PartTrip>& out) {
         PartTrip& part = out.emplace_back();
         std::vector<Change> changes;
         std::string changed;
         for (size_t row = begin; row < end; ++row) {
-          const std::string& r = rows_[row];
+          const std::string& r = RowAt(row);
           changes.clear();
           for (size_t f = 0; f < fieldCount; ++f) {
             if (!Row::IsSet(r, f)) continue;
@@ -798,8 +847,8 @@ bool RecordStore::TripValuesThroughText() {
     anyChange = anyChange || !part.patches.empty() || !part.rebuilt.empty();
   }
   for (PartTrip& part : parts) {
-    for (const Patch& p : part.patches) std::memcpy(rows_[p.row].data() + p.at, p.bytes, p.size);
-    for (auto& [row, r] : part.rebuilt) rows_[row] = std::move(r);
+    for (const Patch& p : part.patches) std::memcpy(slots_[order_[p.row]].data() + p.at, p.bytes, p.size);
+    for (auto& [row, r] : part.rebuilt) slots_[order_[row]] = std::move(r);
   }
   ++version_;
   if (anyChange) {
@@ -814,40 +863,36 @@ void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   CheckActive();
   CheckBrowseMode();
   if (source.fields_.size() != fields_.size()) throw Error(Gb(u8"两个数据集的字段不同"));
-  if (source.rows_.empty()) return;
-  const uint64_t currentId = rows_.empty() ? 0 : ids_[current_];
+  if (source.order_.empty()) return;
+  const uint64_t currentId = order_.empty() ? 0 : IdAt(current_);
   std::vector<std::pair<std::string, uint64_t>> added;
-  added.reserve(source.rows_.size());
-  for (const std::string& row : source.rows_) added.emplace_back(row, nextId_++);
+  added.reserve(source.order_.size());
+  for (size_t row = 0; row < source.order_.size(); ++row) added.emplace_back(source.RowAt(row), nextId_++);
   if (indexField_)
     std::stable_sort(added.begin(), added.end(),
                      [&](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });
+  const size_t n = order_.size();
   std::vector<std::string> rows;
   std::vector<uint64_t> ids;
-  rows.reserve(rows_.size() + added.size());
+  rows.reserve(n + added.size());
   ids.reserve(rows.capacity());
   size_t i = 0;
+  const auto takeExisting = [&] {
+    rows.push_back(std::move(slots_[order_[i]]));
+    ids.push_back(IdAt(i));
+    ++i;
+  };
   for (auto& [row, id] : added) {
     // Existing records with an equal key stay in front, as they would for one insertion at a time.
-    while (i < rows_.size() && (!indexField_ || !(KeyOf(row) < KeyOf(rows_[i])))) {
-      rows.push_back(std::move(rows_[i]));
-      ids.push_back(ids_[i]);
-      ++i;
-    }
+    while (i < n && (!indexField_ || !(KeyOf(row) < KeyOf(RowAt(i))))) takeExisting();
     rows.push_back(std::move(row));
     ids.push_back(id);
   }
-  for (; i < rows_.size(); ++i) {
-    rows.push_back(std::move(rows_[i]));
-    ids.push_back(ids_[i]);
-  }
-  rows_ = std::move(rows);
-  ++version_;
-  ids_ = std::move(ids);
-  RebuildKeyPrefixes();
+  while (i < n) takeExisting();
+  TakeRowsInOrder(std::move(rows), std::move(ids));
   LookAtAllAgain();
   if (currentId != 0)
-    current_ = static_cast<size_t>(std::find(ids_.begin(), ids_.end(), currentId) - ids_.begin());
+    current_ = static_cast<size_t>(std::find(slotIds_.begin(), slotIds_.end(), currentId) - slotIds_.begin());
   else
     current_ = 0;
   bof_ = eof_ = false;
@@ -900,7 +945,7 @@ void RecordStore::NotifyHandIn() { RIVAVARU_NOTIFY(HandInPendingText); }
 
 namespace data {
 
-void RecordStore::NotePosted(uint64_t id, size_t row) {
+void RecordStore::NotePosted(uint32_t slot) {
   if (lookAtAll_) return;
   // Beyond a few, finding them again costs about what looking at every record does.
   constexpr size_t kKeptTrackOf = 64;
@@ -908,7 +953,7 @@ void RecordStore::NotePosted(uint64_t id, size_t row) {
     LookAtAllAgain();
     return;
   }
-  postedIds_.push_back({id, row});
+  postedIds_.push_back({slotIds_[slot], slot});
 }
 
 void RecordStore::LookAtAllAgain() {
@@ -919,14 +964,11 @@ void RecordStore::LookAtAllAgain() {
 std::optional<std::vector<size_t>> RecordStore::RowsPostedSinceLookedAt() const {
   if (lookAtAll_) return std::nullopt;
   std::vector<size_t> rows;
-  for (const auto& [id, row] : postedIds_) {
-    // Mostly the record is still where it was posted; records inserted or deleted before it
-    // since have moved it, and then it is looked for.
-    if (row < ids_.size() && ids_[row] == id) {
-      rows.push_back(row);
-    } else if (const auto at = std::find(ids_.begin(), ids_.end(), id); at != ids_.end()) {
-      rows.push_back(static_cast<size_t>(at - ids_.begin()));
-    }
+  for (const auto& [id, slot] : postedIds_) {
+    // Mostly the record is still in its slot; laying the slots out again moves it, and then it is
+    // looked for (a deleted record is found nowhere).
+    const bool inSlot = slot < slotIds_.size() && slotIds_[slot] == id;
+    if (const auto row = inSlot ? RowOfSlot(slot) : RowOfId(id, order_.size())) rows.push_back(*row);
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -129,7 +129,7 @@ class RecordStore {
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
   // Posted records; an open new record is not counted until it is posted.
-  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  int RecordCount() const { return static_cast<int>(order_.size()); }
   // 1-based position of the current record; 0 on an empty store; while inserting, the
   // position after the last record.
   int RecNo() const;
@@ -219,6 +219,19 @@ class RecordStore {
   std::optional<size_t> FindRow(const FieldList& list, const std::vector<std::string>& values) const;
   size_t FieldIndex(std::string_view name) const;
   const std::string* CurrentRow() const;
+  // The record at a row; RowChecked throws std::out_of_range for a row that does not exist.
+  const std::string& RowAt(size_t row) const { return slots_[order_[row]]; }
+  const std::string& RowChecked(size_t row) const { return slots_[order_.at(row)]; }
+  uint64_t IdAt(size_t row) const { return slotIds_[order_[row]]; }
+  uint64_t KeyPrefixAt(size_t row) const { return slotKeyPrefixes_[order_[row]]; }
+  // Where a record is now: its row, or nothing when it is gone. hint is tried first.
+  std::optional<size_t> RowOfId(uint64_t id, size_t hint) const;
+  std::optional<size_t> RowOfSlot(uint32_t slot) const;
+  // Lays the records out in their slots in record order again, with no slot free, so that a
+  // walk along the rows walks along memory.
+  void Compact();
+  // Takes records already in record order as the store's records.
+  void TakeRowsInOrder(std::vector<std::string> rows, std::vector<uint64_t> ids);
   std::string FieldText(size_t field) const;
   bool FieldIsNull(size_t field) const;
   void SetFieldValue(size_t field, std::optional<std::string> value);
@@ -227,8 +240,9 @@ class RecordStore {
   int CompareKeys(const std::string& a, const std::string& b) const;
   std::string_view KeyOf(const std::string& row) const;
   void Resort();
-  // Row changes that keep ids_ and keyPrefixes_ beside rows_.
-  void InsertRow(size_t position, std::string row, uint64_t id);
+  // Row changes that keep the slots, their identities and key prefixes, and the order together.
+  // Returns the slot of the new record.
+  uint32_t InsertRow(size_t position, std::string row, uint64_t id);
   // Gives the record at from the row (whose key differs) and moves it to its place in key order;
   // returns that place. Only for a store with an index.
   size_t MoveRow(size_t from, std::string row);
@@ -249,23 +263,30 @@ class RecordStore {
   void NotifyHandIn();
 
   std::vector<FieldDef> fields_;
-  std::vector<std::string> rows_;  // Row buffers, in record order
-  std::vector<uint64_t> ids_;      // identity of each record, for bookmarks
-  // With an index: the first eight bytes of each record's key, big-endian, beside the records.
-  // The binary searches of Locate and of inserting compare these first, so most of their steps
-  // stay in one contiguous array instead of visiting a record each.
-  std::vector<uint64_t> keyPrefixes_;
+  // The records stay in the slot where they were added; order_ lists their slots in record
+  // order. Adding, deleting or moving a record shifts four bytes per record after it instead of
+  // the row buffers themselves: at a million records a fraction of a millisecond rather than
+  // tens. Loading, sorting and the work on every record at once lay the slots out in record
+  // order again (Compact), so scans walk along memory.
+  std::vector<std::string> slots_;   // row buffers; a deleted record's slot is empty and free
+  std::vector<uint64_t> slotIds_;    // identity of the record in each slot, 0 when free
+  // With an index: the first eight bytes of each slot's key, big-endian. The binary searches of
+  // Locate and of inserting compare these first, so most of their steps read one array instead
+  // of visiting a record each.
+  std::vector<uint64_t> slotKeyPrefixes_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint32_t> order_;      // the slot of each record, in record order
   uint64_t nextId_ = 1;
-  size_t current_ = 0;             // index into rows_, meaningful when rows_ is not empty
+  size_t current_ = 0;             // row of the current record, meaningful when there are records
   bool bof_ = true;
   bool eof_ = true;
   State state_ = State::Inactive;
-  void NotePosted(uint64_t id, size_t row);
+  void NotePosted(uint32_t slot);
   void LookAtAllAgain();
   uint64_t version_ = 0;
   bool lookAtAll_ = true;             // see RowsPostedSinceLookedAt
-  // Records posted since (identity, and the row where they were posted), while lookAtAll_ is false.
-  std::vector<std::pair<uint64_t, size_t>> postedIds_;
+  // Records posted since (identity, and the slot they were in), while lookAtAll_ is false.
+  std::vector<std::pair<uint64_t, uint32_t>> postedIds_;
   std::string editRow_;            // the open record while editing or inserting
   bool modified_ = false;
   bool unsaved_ = false;

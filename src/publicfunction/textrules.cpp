@@ -45,6 +45,12 @@ bool ContainsBytes(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
+bool ContainsBytesIgnoringAsciiCase(std::string_view haystack, std::string_view lowerNeedle) {
+  if (lowerNeedle.empty() || haystack.empty()) return false;
+  return std::search(haystack.begin(), haystack.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                     [](char h, char n) { return LowerAscii(h) == n; }) != haystack.end();
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),

@@ -22,6 +22,9 @@ void LowerCaseAsciiInPlace(std::string& text);
 
 // Byte-wise substring test; an empty needle or an empty haystack never matches.
 bool ContainsBytes(std::string_view haystack, std::string_view needle);
+// Whether haystack, with its ASCII letters lower-cased, contains lowerNeedle (already lower-cased);
+// byte by byte, like ContainsBytes on LowerCaseAscii(haystack), without the copy.
+bool ContainsBytesIgnoringAsciiCase(std::string_view haystack, std::string_view lowerNeedle);
 
 // Byte-wise equality after folding ASCII letters to one case.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -404,3 +404,72 @@ TEST_F(EditingPanel, StatusLineFollowsTheNameEditorText) {
   Store().Next();
   EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 3"));
 }
+
+// The grid is told of each change by rows added or removed at its end and every row marked
+// changed, not by a reset: after each of the user's ways of changing the records it must still
+// show every record in its row, mark the current one and select it, and a row vanishing under
+// the grid's current index must not move the store's cursor.
+TEST_F(EditingPanel, TheGridShowsEveryRecordInItsRowAfterEachChange) {
+  WithContacts({Named("b", "1"), Named("d", "2"), Named("f", "3")});
+  TForm1& form = OpenActive();
+  const auto& model = *form.DBGrid1->Model();
+  int nameColumn = -1;
+  for (int c = 0; c < model.columnCount(); ++c)
+    if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStr(u8"姓名")) nameColumn = c;
+  ASSERT_GE(nameColumn, 0);
+  const auto typeName = [&](const char8_t* name) {
+    form.DBEdit1->selectAll();
+    testsupport::TypeText(form.DBEdit1, QStr(name));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> names;  // the grid's rows, the open record's row last
+    std::string current;
+  } steps[] = {
+      {"add: the new record's row at the end",
+       [&] { Store().Append(); }, {"b", "d", "f", ""}, ""},
+      {"cancelled: the row goes", [&] { Store().Cancel(); }, {"b", "d", "f"}, "b"},
+      {"Add and enter the name editor: stored nameless, first",
+       [&] { QTest::mouseClick(form.BitBtn2, Qt::LeftButton); }, {"", "b", "d", "f"}, ""},
+      {"a name typed and saved: the record moves to its place",
+       [&] {
+         typeName(u8"e");
+         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+       },
+       {"b", "d", "e", "f"}, "e"},
+      {"renamed to the front",
+       [&] {
+         form.DBEdit1->setFocus();
+         typeName(u8"a");
+         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+       },
+       {"a", "b", "d", "f"}, "a"},
+      {"the last record deleted",
+       [&] {
+         ClickRow(3);
+         form.N1->trigger();
+       },
+       {"a", "b", "d"}, "d"},
+      {"a middle record deleted",
+       [&] {
+         ClickRow(1);
+         form.N1->trigger();
+       },
+       {"a", "d"}, "d"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    QApplication::processEvents();
+    std::vector<std::string> shown;
+    for (int r = 0; r < model.rowCount(); ++r) shown.push_back(publicfunction::ToGb(model.data(model.index(r, nameColumn), Qt::DisplayRole).toString()));
+    EXPECT_EQ(shown, step.names);
+    EXPECT_EQ(Text(data::kFieldName), step.current);
+    const int row = Store().RecNo() - 1;
+    EXPECT_EQ(form.DBGrid1->currentIndex().row(), row);
+    EXPECT_TRUE(form.DBGrid1->selectionModel()->isRowSelected(row, {}));
+    for (int r = 0; r < model.rowCount(); ++r)
+      EXPECT_EQ(model.headerData(r, Qt::Vertical, Qt::DisplayRole).toString().isEmpty(), r != row) << "row " << r;
+  }
+}

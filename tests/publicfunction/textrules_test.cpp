@@ -31,18 +31,27 @@ TEST(TextRules, ContainmentIsBytewiseAndEmptyNeverMatches) {
   struct Case {
     std::string haystack, needle;
     bool expected;
+    bool ignoringCase;  // ASCII letters of both lower-cased, byte by byte
   } cases[] = {
-      {Gb(u8"张三丰"), Gb(u8"三"), true},
-      {Gb(u8"张三丰"), "", false},
-      {"", "", false},
-      {"", "a", false},
-      {"abc", "B", false},  // case-sensitive
+      {Gb(u8"张三丰"), Gb(u8"三"), true, true},
+      {Gb(u8"张三丰"), "", false, false},
+      {"", "", false, false},
+      {"", "a", false, false},
+      {"abc", "B", false, true},
+      {"xAbCx", "abc", false, true},
+      {"abc", "abcd", false, false},
       // Byte-wise: a match may straddle two characters. 张三 is D5 C5 C8 FD, so C5 C8 is inside.
-      {Gb(u8"张三"), std::string("\xC5\xC8"), true},
+      {Gb(u8"张三"), std::string("\xC5\xC8"), true, true},
+      // A second byte in the range of capitals is lower-cased too, as the lookup always did.
+      {std::string("\xC6\x42"), "b", false, true},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ContainsBytes(c.haystack, c.needle), c.expected) << testsupport::Hex(c.haystack) << " / "
-                                                               << testsupport::Hex(c.needle);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Hex(c.haystack) + " / " + testsupport::Hex(c.needle));
+    EXPECT_EQ(ContainsBytes(c.haystack, c.needle), c.expected);
+    EXPECT_EQ(ContainsBytesIgnoringAsciiCase(c.haystack, LowerCaseAscii(c.needle)), c.ignoringCase);
+    EXPECT_EQ(ContainsBytesIgnoringAsciiCase(c.haystack, LowerCaseAscii(c.needle)),
+              ContainsBytes(LowerCaseAscii(c.haystack), LowerCaseAscii(c.needle)));
+  }
 }
 
 TEST(TextRules, EqualityIgnoringAsciiCase) {

@@ -777,3 +777,120 @@ TEST(RecordStore, ARenamedRecordMovesToWhereItsNameSortsAmongEqualNames) {
     EXPECT_EQ(store.FieldByName(kFieldPhone).AsString(), first->second);
   }
 }
+
+// Records are added, renamed, deleted and removed or joined in bulk in any mix: the order, the
+// written packet, bookmarks and the records posted since the purge last looked must all follow.
+// Deleting frees a record's place for the next one added, and the bulk changes lay every record
+// out again, so each of these paths is exercised against a plain list of what the order must be.
+TEST(RecordStore, RecordsStayInOrderThroughAnyMixOfChanges) {
+  RecordStore store;
+  CreateContactStore(store);
+  const size_t nameField = *store.FindField(kFieldName);
+  const size_t tagField = *store.FindField(kFieldPhone);
+  std::vector<std::pair<std::string, std::string>> expected;  // name and tag, in record order
+  const std::vector<std::string> names = {"", "a", "b", "b", "c", Gb(u8"张"), Gb(u8"张三"), "zz"};
+  std::mt19937 random(11);
+  int nextTag = 0;
+  const auto place = [&](const std::pair<std::string, std::string>& record) {
+    const auto at = std::upper_bound(expected.begin(), expected.end(), record,
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    expected.insert(at, record);
+  };
+  const auto rowOfTag = [&](const std::string& tag) {
+    for (size_t r = 0; r < static_cast<size_t>(store.RecordCount()); ++r)
+      if (store.TextAt(r, tagField) == tag) return static_cast<int>(r);
+    return -1;
+  };
+  std::vector<std::pair<RecordStore::Bookmark, std::string>> bookmarks;  // and the tag marked
+  std::vector<std::string> postedSince;                                   // tags posted since looked at
+  store.MarkAllLookedAt();
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const auto what = random() % 10;
+    if (what < 4 || expected.empty()) {  // add
+      const std::pair<std::string, std::string> record{names[random() % names.size()], std::to_string(nextTag++)};
+      store.Append();
+      store.FieldByName(kFieldName).SetAsString(record.first);
+      store.FieldByName(kFieldPhone).SetAsString(record.second);
+      store.Post();
+      place(record);
+      postedSince.push_back(record.second);
+    } else if (what < 6) {  // rename
+      const size_t row = random() % expected.size();
+      store.SetRecNo(static_cast<int>(row) + 1);
+      store.Edit();
+      store.FieldByName(kFieldName).SetAsString(names[random() % names.size()]);
+      store.Post();
+      std::pair<std::string, std::string> record = expected[row];
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(row));
+      const std::string name = store.TextAt(static_cast<size_t>(store.RecNo() - 1), nameField);
+      if (record.first == name) {
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(row), record);
+      } else {
+        record.first = name;
+        place(record);
+      }
+      postedSince.push_back(record.second);
+    } else if (what < 8) {  // delete one
+      const size_t row = random() % expected.size();
+      store.SetRecNo(static_cast<int>(row) + 1);
+      store.Delete();
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(row));
+    } else if (what == 8) {  // bulk: every record whose tag ends in the drawn digit goes
+      const char digit = static_cast<char>('0' + random() % 10);
+      store.DeleteRecordsWhere([&](size_t row) { return store.TextAt(row, tagField).back() == digit; });
+      std::erase_if(expected, [&](const auto& r) { return r.second.back() == digit; });
+    } else {  // bulk: a few records joined
+      RecordStore more;
+      CreateContactStore(more);
+      for (int k = 0; k < 3; ++k) {
+        const std::pair<std::string, std::string> record{names[random() % names.size()], std::to_string(nextTag++)};
+        more.Append();
+        more.FieldByName(kFieldName).SetAsString(record.first);
+        more.FieldByName(kFieldPhone).SetAsString(record.second);
+        more.Post();
+        place(record);
+      }
+      store.InsertRecordsFrom(more);
+    }
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (size_t r = 0; r < static_cast<size_t>(store.RecordCount()); ++r)
+      actual.emplace_back(store.TextAt(r, nameField), store.TextAt(r, tagField));
+    ASSERT_EQ(actual, expected);
+
+    // Bookmarks lead back to their record while it exists.
+    if (store.RecordCount() > 0 && step % 7 == 0) {
+      store.SetRecNo(static_cast<int>(random() % expected.size()) + 1);
+      bookmarks.emplace_back(store.GetBookmark(), store.FieldByName(kFieldPhone).AsString());
+    }
+    for (const auto& [bookmark, tag] : bookmarks) {
+      const bool exists = rowOfTag(tag) >= 0;
+      ASSERT_EQ(store.BookmarkValid(bookmark), exists) << tag;
+      if (!exists) continue;
+      store.GotoBookmark(bookmark);
+      ASSERT_EQ(store.FieldByName(kFieldPhone).AsString(), tag);
+    }
+
+    // What the purge would look at holds every record posted since that still exists.
+    if (const auto rows = store.RowsPostedSinceLookedAt()) {
+      for (const std::string& tag : postedSince) {
+        const int row = rowOfTag(tag);
+        if (row >= 0) {
+          ASSERT_TRUE(std::binary_search(rows->begin(), rows->end(), static_cast<size_t>(row))) << tag;
+        }
+      }
+    }
+    if (step % 50 == 0) {
+      store.MarkAllLookedAt();
+      postedSince.clear();
+    }
+  }
+  // The packet holds the records in their order.
+  RecordStore reloaded;
+  reloaded.SetIndexFieldNames(kFieldName);
+  reloaded.LoadFromBytes(store.SaveToBytes(), "x");
+  std::vector<std::pair<std::string, std::string>> written;
+  for (size_t r = 0; r < static_cast<size_t>(reloaded.RecordCount()); ++r)
+    written.emplace_back(reloaded.TextAt(r, nameField), reloaded.TextAt(r, tagField));
+  EXPECT_EQ(written, expected);
+}
