@@ -18,6 +18,7 @@
 
 #include "benchsupport.h"
 #include "contactschema.h"
+#include "datafile.h"
 #include "dbcontrols.h"
 #include "dialogs.h"
 #include "filesystem.h"
@@ -110,14 +111,16 @@ void BM_PostOneRecord(benchmark::State& state) {
   form.activateWindow();
   QApplication::processEvents();
   form.BitBtn1Click();  // the first save after loading looks at every record; posting is what is timed
-  double clicks = 0, write = 0, typing = 0;
+  double clicks = 0, events = 0, write = 0, backup = 0, typing = 0;
   int posted = 0;
   for (auto _ : state) {
     const int before = form.ClientDataSet1.RecordCount();
     const QString name = publicfunction::ToQString(Gb(u8"新客户")) + QString::number(posted);
     const uint64_t written = platform::NanosecondsSpentWriting();
+    const uint64_t backedUp = data::NanosecondsSpentBackingUp();
     const auto t0 = Clock::now();
     form.BitBtn2Click();  // 添加, and the name editor takes the focus
+    const auto t01 = Clock::now();
     QApplication::processEvents();
     const auto t1 = Clock::now();
     form.DBEdit1->setText(name);
@@ -127,12 +130,21 @@ void BM_PostOneRecord(benchmark::State& state) {
     // A click on 保存 takes the focus from the editor, which hands its text to the record.
     form.BitBtn1->setFocus(Qt::MouseFocusReason);
     form.BitBtn1->click();
+    const auto t23 = Clock::now();
     QApplication::processEvents();
     const auto t3 = Clock::now();
+    // The save's work on files: writing the data file, and keeping its backups (a hard link, and
+    // deleting the oldest backup once there are enough, which for a file of 200 MiB is the file
+    // system's work of tens of milliseconds).
     const double writing = static_cast<double>(platform::NanosecondsSpentWriting() - written) / 1e9;
-    const double work = Seconds(t0, t1) + Seconds(t2, t3) - writing;
+    const double backingUp = static_cast<double>(data::NanosecondsSpentBackingUp() - backedUp) / 1e9;
+    const double work = Seconds(t0, t1) + Seconds(t2, t3) - writing - backingUp;
     clicks += work;
+    // Of which the window's own work after each click (drawing, delayed layout), the same at any
+    // number of records.
+    events += Seconds(t01, t1) + Seconds(t23, t3);
     write += writing;
+    backup += backingUp;
     typing += Seconds(t1, t2);
     state.SetIterationTime(std::max(0.0, work));
     ++posted;
@@ -141,7 +153,9 @@ void BM_PostOneRecord(benchmark::State& state) {
       state.SkipWithError("the new person was not stored");
   }
   state.counters["post_ms"] = clicks * 1e3 / posted;
+  state.counters["events_ms"] = events * 1e3 / posted;
   state.counters["write_ms"] = write * 1e3 / posted;
+  state.counters["backup_ms"] = backup * 1e3 / posted;
   state.counters["type_ms"] = typing * 1e3 / posted;
 }
 
@@ -465,7 +479,9 @@ void BM_PrintTenThousandNames(benchmark::State& state) {
   BENCHMARK(name)->Arg(100000)->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond)
 
 WINDOW_BENCH(BM_Save, 5);
-WINDOW_BENCH(BM_PostOneRecord, 5);
+WINDOW_BENCH(BM_PostOneRecord, 20);
+// The same at a thousand contacts: what posting costs in a window with hardly any records.
+BENCHMARK(BM_PostOneRecord)->Arg(1000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 WINDOW_BENCH(BM_PurgeThousandEmptyRecords, 5);
 WINDOW_BENCH(BM_CompactDataFile, 3);
 WINDOW_BENCH(BM_EnterNameEditor, 10);
@@ -495,7 +511,7 @@ WINDOW_BENCH(BM_PrintTenThousandNames, 5);
       benchmark::kMillisecond)
 
 MILLION_BENCH(BM_Save, 3);
-MILLION_BENCH(BM_PostOneRecord, 5);
+MILLION_BENCH(BM_PostOneRecord, 20);
 MILLION_BENCH(BM_EnterNameEditor, 3);
 MILLION_BENCH(BM_NameLookupKeystroke, 5);
 MILLION_BENCH(BM_SearchNameWithInitials, 5);

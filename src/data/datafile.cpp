@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -217,7 +220,18 @@ std::vector<std::string> Backups(const std::string& programDir) {
   return paths;
 }
 
+namespace {
+std::atomic<uint64_t> nanosecondsBackingUp{0};
+}  // namespace
+
+uint64_t NanosecondsSpentBackingUp() { return nanosecondsBackingUp; }
+
 void BackUpDataFile(const std::string& programDir) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto timed = qScopeGuard([start] {
+    nanosecondsBackingUp += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  });
   const std::string dataFile = InProgramDirectory(programDir, kDataFileName);
   if (!QFileInfo(NativePath(dataFile)).isFile()) return;
   const std::vector<BackupName> existing = ListBackups(programDir);

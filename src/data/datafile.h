@@ -4,6 +4,7 @@
 // program's data is not a file cut short by a full disk) and what can still be saved from it.
 // Paths are GB18030, programDir with its trailing separator.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ class RecordStore;
 // pushes older distinct backups out. The newest kKeptBackups remain, older ones are deleted.
 // Throws platform::Error when the backup cannot be made or an old one cannot be deleted.
 void BackUpDataFile(const std::string& programDir);
+// The time this process has spent in BackUpDataFile. Deleting the oldest backup of a large file
+// is the file system's work of the save, like the write itself: benchmarks that time the work
+// around a save take both off.
+uint64_t NanosecondsSpentBackingUp();
 inline constexpr size_t kKeptBackups = 10;
 
 // Paths of the backups, newest first (by the time in their names).

@@ -310,12 +310,13 @@ size_t RecordStore::MoveRow(size_t from, std::string row) {
   // on when from lies before it. Only the records between the two places shift, by one.
   size_t to = KeyBound(KeyOf(row), true);
   if (from < to) --to;
-  const auto at = [this](size_t i) { return order_.begin() + static_cast<std::ptrdiff_t>(i); };
+  const uint32_t slot = order_[from];
+  uint32_t* order = order_.data();
   if (to < from)
-    std::rotate(at(to), at(from), at(from + 1));
+    std::memmove(order + to + 1, order + to, (from - to) * sizeof(uint32_t));
   else if (to > from)
-    std::rotate(at(from), at(from + 1), at(to + 1));
-  const uint32_t slot = order_[to];
+    std::memmove(order + from, order + from + 1, (to - from) * sizeof(uint32_t));
+  order[to] = slot;
   slotKeyPrefixes_[slot] = KeyPrefix(KeyOf(row));
   slots_[slot] = std::move(row);
   ++version_;

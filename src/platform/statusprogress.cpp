@@ -13,7 +13,8 @@ namespace {
 constexpr int kStepPercent = 5;  // drawn again only after this much more
 }  // namespace
 
-StatusProgress::StatusProgress(QWidget* statusPanel) : label_(new QLabel(statusPanel)) {
+StatusProgress::StatusProgress(QWidget* statusPanel, std::chrono::milliseconds showAfter)
+    : label_(new QLabel(statusPanel)), showAfter_(showAfter) {
   label_->setObjectName(QStringLiteral("StatusProgress"));
   label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (auto* layout = qobject_cast<QBoxLayout*>(statusPanel->layout())) {
@@ -24,12 +25,15 @@ StatusProgress::StatusProgress(QWidget* statusPanel) : label_(new QLabel(statusP
 
 StatusProgress::~StatusProgress() = default;
 
-StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what) : progress_(progress), what_(what) {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  progress_.label_->setText(what_ + QStringLiteral("..."));
-  progress_.label_->repaint();
+StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what)
+    : progress_(progress), what_(what), start_(std::chrono::steady_clock::now()) {
+  if (progress_.showAfter_.count() <= 0) Display(-1);
   listener_ = std::make_unique<platform::ProgressListener>([this](double fraction) {
     const int percent = static_cast<int>(fraction * 100.0);
+    if (!displayed_) {
+      if (std::chrono::steady_clock::now() - start_ >= progress_.showAfter_) Display(percent);
+      return;
+    }
     if (percent_ >= 0 && percent < percent_ + kStepPercent) return;
     percent_ = percent;
     progress_.label_->setText(QStringLiteral("%1... %2%").arg(what_).arg(percent));
@@ -37,8 +41,18 @@ StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what) : pr
   });
 }
 
+void StatusProgress::Shown::Display(int percent) {
+  displayed_ = true;
+  percent_ = percent;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  progress_.label_->setText(percent < 0 ? what_ + QStringLiteral("...")
+                                        : QStringLiteral("%1... %2%").arg(what_).arg(percent));
+  progress_.label_->repaint();
+}
+
 StatusProgress::Shown::~Shown() {
   listener_.reset();
+  if (!displayed_) return;
   progress_.label_->clear();
   QGuiApplication::restoreOverrideCursor();
 }

@@ -2,9 +2,12 @@
 // Long work under way: while a save, a search, a merge, an export or the close runs, the busy
 // cursor is over every window of the program and the right end of a status line reads
 // "正在保存... 40%". The work holds the event loop, so the line is drawn at once, and only every
-// few percent.
+// few percent. Work that is over quickly shows nothing: the cursor and the line appear at the
+// first report of progress after a tenth of a second, so a Save of a few thousand contacts
+// neither flickers nor pays for drawing them.
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class QLabel;
@@ -16,8 +19,10 @@ class ProgressListener;
 
 class StatusProgress {
  public:
-  // Puts its label at the right end of the status panel's layout.
-  explicit StatusProgress(QWidget* statusPanel);
+  static constexpr std::chrono::milliseconds kShowAfter{100};
+  // Puts its label at the right end of the status panel's layout. Work shows from the first
+  // report of progress once it has run for showAfter (at once for zero).
+  explicit StatusProgress(QWidget* statusPanel, std::chrono::milliseconds showAfter = kShowAfter);
   ~StatusProgress();
   StatusProgress(const StatusProgress&) = delete;
   StatusProgress& operator=(const StatusProgress&) = delete;
@@ -32,8 +37,11 @@ class StatusProgress {
     Shown& operator=(const Shown&) = delete;
 
    private:
+    void Display(int percent);  // percent: -1 before any report
     StatusProgress& progress_;
     QString what_;
+    std::chrono::steady_clock::time_point start_;
+    bool displayed_ = false;
     int percent_ = -1;
     std::unique_ptr<platform::ProgressListener> listener_;
   };
@@ -43,6 +51,7 @@ class StatusProgress {
 
  private:
   QLabel* label_;
+  std::chrono::milliseconds showAfter_;
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QWidget>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include "progress.h"
 #include "statusprogress.h"
@@ -14,7 +17,7 @@ TEST(StatusProgress, ShowsTheWorkAndItsPercentageWhileItRuns) {
   QWidget panel;
   auto* layout = new QHBoxLayout(&panel);
   layout->addWidget(new QLabel(QStringLiteral("记录总数: 3"), &panel));
-  platform::StatusProgress progress(&panel);
+  platform::StatusProgress progress(&panel, std::chrono::milliseconds(0));
   QLabel* label = progress.Label();
   {
     const auto shown = progress.Show(QStringLiteral("正在保存"));
@@ -35,4 +38,36 @@ TEST(StatusProgress, ShowsTheWorkAndItsPercentageWhileItRuns) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_TRUE(label->text().isEmpty());
+}
+
+// Work that is over before the delay shows nothing at all, neither the line nor the busy cursor;
+// work that runs longer shows from its first report after the delay, with that report's share.
+TEST(StatusProgress, QuickWorkShowsNothing) {
+  testsupport::Application();
+  QWidget panel;
+  new QHBoxLayout(&panel);
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds showAfter;
+    QString during;  // after a report of 2 of 5, past a pause of 20 ms
+    bool busyCursor;
+  } cases[] = {
+      {"quick work", std::chrono::hours(1), QString(), false},
+      {"longer than the delay", std::chrono::milliseconds(5), QStringLiteral("正在搜索... 40%"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::StatusProgress progress(&panel, c.showAfter);
+    {
+      const auto shown = progress.Show(QStringLiteral("正在搜索"));
+      EXPECT_TRUE(progress.Label()->text().isEmpty());
+      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      platform::ReportProgress(2, 5);
+      EXPECT_EQ(progress.Label()->text(), c.during);
+      EXPECT_EQ(QGuiApplication::overrideCursor() != nullptr, c.busyCursor);
+    }
+    EXPECT_TRUE(progress.Label()->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
