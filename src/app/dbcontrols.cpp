@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <QValidator>
 #include <algorithm>
 
@@ -134,11 +135,52 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 
 // ---- DBGrid ---------------------------------------------------------------------------------
 
+namespace {
+
+// The grid's row header shows the record indicator on one row and nothing on the others, so its
+// width never depends on the rows. Qt's header works its width out by measuring the first and
+// last hundred rows' contents again after every change of a row's header (the indicator moving)
+// and every row added or removed: hundreds of font measurements each time the cursor moves.
+// This one measures the indicator once, and again only when the font or style changes.
+class RecordIndicatorHeader : public QHeaderView {
+ public:
+  explicit RecordIndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+    // As the table's own row header is set up.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+  QSize sizeHint() const override {
+    if (!hint_.isValid()) {
+      // Measured as Qt would measure a row whose header shows the indicator.
+      QStyleOptionHeader option;
+      initStyleOption(&option);
+      option.section = 0;
+      option.text = QStringLiteral("▶");
+      const QSize text = fontMetrics().size(0, option.text);
+      hint_ = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, text, this);
+    }
+    return hint_;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+    QHeaderView::changeEvent(event);
+  }
+
+ private:
+  mutable QSize hint_;
+};
+
+}  // namespace
+
 DBGrid::DBGrid(DataSource& source, std::vector<std::string> columnFields, ErrorSink onError, QWidget* parent)
     : QTableView(parent),
       source_(source),
       model_(new RecordTableModel(source, std::move(columnFields), this)),
       onError_(std::move(onError)) {
+  setVerticalHeader(new RecordIndicatorHeader(this));
   setModel(model_);
   source_.AddLink(this);  // after the model, so the model is up to date when the grid follows
   setSelectionBehavior(QAbstractItemView::SelectRows);

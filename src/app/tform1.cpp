@@ -268,6 +268,12 @@ void TForm1::BuildDatabasePage() {
   Panel4 = MakePanel(TabSheet2, "Panel4");
   Panel4->setFixedHeight(18);
   Label30 = Named(new QLabel(Panel4), "Label30");
+  // The counts change with every record added or moved to. A label of one size keeps the change
+  // to itself: one whose width followed its text would have the whole page laid out and drawn
+  // again each time. Sized for counts of seven digits.
+  Label30->setText(QStringLiteral("记录总数: 0000000   当前记录: 0000000"));
+  Label30->setFixedSize(Label30->sizeHint());
+  Label30->clear();
   auto* status = new QHBoxLayout(Panel4);
   status->setContentsMargins(4, 0, 4, 0);
   status->addWidget(Label30);

@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -472,4 +475,23 @@ TEST_F(EditingPanel, TheGridShowsEveryRecordInItsRowAfterEachChange) {
     for (int r = 0; r < model.rowCount(); ++r)
       EXPECT_EQ(model.headerData(r, Qt::Vertical, Qt::DisplayRole).toString().isEmpty(), r != row) << "row " << r;
   }
+}
+
+// The row header measures the record indicator once instead of a hundred rows at each move; it
+// must come out as wide as Qt's own measuring of the rows makes it, before and after the grid
+// gets more records.
+TEST_F(EditingPanel, TheRowHeaderIsAsWideAsTheRecordIndicatorNeeds) {
+  WithContacts({Named("a"), Named("b")});
+  TForm1& form = Open();
+  QStandardItemModel reference(3, 1);
+  reference.setVerticalHeaderItem(1, new QStandardItem(QStringLiteral("▶")));
+  QTableView measuring;
+  measuring.setModel(&reference);
+  measuring.verticalHeader()->setFont(form.DBGrid1->verticalHeader()->font());
+  const int width = measuring.verticalHeader()->sizeHint().width();
+  EXPECT_EQ(form.DBGrid1->verticalHeader()->sizeHint().width(), width);
+  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(form.DBGrid1->verticalHeader()->sizeHint().width(), width);
+  EXPECT_GE(form.DBGrid1->verticalHeader()->width(), width);
 }
