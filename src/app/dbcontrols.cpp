@@ -137,28 +137,45 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 
 namespace {
 
-// The grid's row header shows the record indicator on one row and nothing on the others, so its
-// width never depends on the rows. Qt's header works its width out by measuring the first and
-// last hundred rows' contents again after every change of a row's header (the indicator moving)
-// and every row added or removed: hundreds of font measurements each time the cursor moves.
-// This one measures the indicator once, and again only when the font or style changes.
-class RecordIndicatorHeader : public QHeaderView {
+// The grid's headers keep their size hint until something that sizes them changes. The row
+// header shows the record indicator on one row and nothing on the others, so its width never
+// depends on the rows; Qt's header works it out by measuring the first and last hundred rows'
+// contents after every change of a row's header (the indicator moving) and every row added or
+// removed. The column header's captions change only with the columns. Without this the grid
+// measured hundreds of captions in fonts each time the cursor moved.
+class GridHeader : public QHeaderView {
  public:
-  explicit RecordIndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
-    // As the table's own row header is set up.
+  GridHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+    // As the table's own headers are set up.
     setSectionsClickable(true);
     setHighlightSections(true);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] {
+      if (this->orientation() == Qt::Horizontal) hint_ = QSize();
+    });
+  }
+
+  void setModel(QAbstractItemModel* model) override {
+    if (this->model()) disconnect(this->model(), nullptr, this, nullptr);
+    QHeaderView::setModel(model);
+    hint_ = QSize();
+    if (!model) return;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); });
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation changed) {
+      if (changed == Qt::Horizontal && orientation() == Qt::Horizontal) hint_ = QSize();
+    });
   }
 
   QSize sizeHint() const override {
-    if (!hint_.isValid()) {
-      // Measured as Qt would measure a row whose header shows the indicator.
+    if (hint_.isValid()) return hint_;
+    if (orientation() == Qt::Horizontal) {
+      hint_ = QHeaderView::sizeHint();
+    } else {
+      // Measured as Qt measures a row whose header shows the indicator.
       QStyleOptionHeader option;
       initStyleOption(&option);
       option.section = 0;
       option.text = QStringLiteral("▶");
-      const QSize text = fontMetrics().size(0, option.text);
-      hint_ = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, text, this);
+      hint_ = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, fontMetrics().size(0, option.text), this);
     }
     return hint_;
   }
@@ -180,7 +197,8 @@ DBGrid::DBGrid(DataSource& source, std::vector<std::string> columnFields, ErrorS
       source_(source),
       model_(new RecordTableModel(source, std::move(columnFields), this)),
       onError_(std::move(onError)) {
-  setVerticalHeader(new RecordIndicatorHeader(this));
+  setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+  setVerticalHeader(new GridHeader(Qt::Vertical, this));
   setModel(model_);
   source_.AddLink(this);  // after the model, so the model is up to date when the grid follows
   setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -477,9 +477,9 @@ TEST_F(EditingPanel, TheGridShowsEveryRecordInItsRowAfterEachChange) {
   }
 }
 
-// The row header measures the record indicator once instead of a hundred rows at each move; it
-// must come out as wide as Qt's own measuring of the rows makes it, before and after the grid
-// gets more records.
+// The row header measures the record indicator once instead of a hundred rows at each move, and
+// the column header keeps its measure: both must come out as Qt's own measuring makes them, the
+// row header before and after the grid gets more records.
 TEST_F(EditingPanel, TheRowHeaderIsAsWideAsTheRecordIndicatorNeeds) {
   WithContacts({Named("a"), Named("b")});
   TForm1& form = Open();
@@ -494,4 +494,10 @@ TEST_F(EditingPanel, TheRowHeaderIsAsWideAsTheRecordIndicatorNeeds) {
   QApplication::processEvents();
   EXPECT_EQ(form.DBGrid1->verticalHeader()->sizeHint().width(), width);
   EXPECT_GE(form.DBGrid1->verticalHeader()->width(), width);
+
+  // The column header keeps Qt's own measure of the captions.
+  QHeaderView captions(Qt::Horizontal);
+  captions.setModel(form.DBGrid1->model());
+  captions.setFont(form.DBGrid1->horizontalHeader()->font());
+  EXPECT_EQ(form.DBGrid1->horizontalHeader()->sizeHint(), captions.sizeHint());
 }
