@@ -121,14 +121,16 @@ Packet DecodePacketFile(const std::string& path);
 // record store keeps its records where they were added and their order apart.
 class RowsInOrder {
  public:
-  explicit RowsInOrder(const std::vector<std::string>& rows) : rows_(&rows) {}
-  RowsInOrder(const std::vector<std::string>& rows, const std::vector<uint32_t>& order) : rows_(&rows), order_(&order) {}
-  size_t size() const { return order_ ? order_->size() : rows_->size(); }
-  const std::string& operator[](size_t i) const { return order_ ? (*rows_)[(*order_)[i]] : (*rows_)[i]; }
+  explicit RowsInOrder(const std::vector<std::string>& rows) : rows_(&rows), count_(rows.size()) {}
+  RowsInOrder(const std::vector<std::string>& rows, const uint32_t* order, size_t count)
+      : rows_(&rows), order_(order), count_(count) {}
+  size_t size() const { return count_; }
+  const std::string& operator[](size_t i) const { return order_ ? (*rows_)[order_[i]] : (*rows_)[i]; }
 
  private:
   const std::vector<std::string>* rows_;
-  const std::vector<uint32_t>* order_ = nullptr;
+  const uint32_t* order_ = nullptr;
+  size_t count_;
 };
 
 // Writes a packet: header, the fields' descriptors, no parameters, every row with status 0.

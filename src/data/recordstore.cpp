@@ -90,10 +90,7 @@ void RecordStore::Open(Packet packet) {
   slotIds_.resize(slots_.size());
   std::iota(slotIds_.begin(), slotIds_.end(), nextId_);
   nextId_ += slots_.size();
-  order_.clear();
-  order_.reserve(slots_.capacity());
-  order_.resize(slots_.size());
-  std::iota(order_.begin(), order_.end(), uint32_t{0});
+  order_.Assign(slots_.size());
   freeSlots_.clear();
   indexField_ = index;
   current_ = 0;
@@ -135,14 +132,14 @@ void RecordStore::LoadFromFile(const std::string& path) {
 std::string RecordStore::SaveToBytes() {
   CheckActive();
   CheckBrowseMode();
-  return EncodePacket(fields_, RowsInOrder(slots_, order_));
+  return EncodePacket(fields_, RowsInOrder(slots_, order_.begin(), order_.size()));
 }
 
 void RecordStore::SaveToFile(const std::string& path) {
   CheckActive();
   CheckBrowseMode();
   // Written as it is encoded: the packet of a large store is never held whole beside it.
-  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) { EncodePacketInPieces(fields_, RowsInOrder(slots_, order_), write); });
+  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) { EncodePacketInPieces(fields_, RowsInOrder(slots_, order_.begin(), order_.size()), write); });
   if (path == fileName_) unsaved_ = false;
 }
 
@@ -253,10 +250,7 @@ void RecordStore::TakeRowsInOrder(std::vector<std::string> rows, std::vector<uin
   slots_ = std::move(rows);
   slotIds_ = std::move(ids);
   freeSlots_.clear();
-  order_.clear();
-  order_.reserve(slots_.capacity());
-  order_.resize(slots_.size());
-  std::iota(order_.begin(), order_.end(), uint32_t{0});
+  order_.Assign(slots_.size());
   ++version_;
   RebuildKeyPrefixes();
 }
@@ -291,14 +285,14 @@ uint32_t RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
     slotIds_.push_back(id);
     if (indexField_) slotKeyPrefixes_.push_back(prefix);
   }
-  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), slot);
+  order_.Insert(position, slot);
   ++version_;
   return slot;
 }
 
 void RecordStore::EraseRow(size_t position) {
   const uint32_t slot = order_[position];
-  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+  order_.Erase(position);
   std::string().swap(slots_[slot]);
   slotIds_[slot] = 0;
   freeSlots_.push_back(slot);
@@ -311,12 +305,21 @@ size_t RecordStore::MoveRow(size_t from, std::string row) {
   size_t to = KeyBound(KeyOf(row), true);
   if (from < to) --to;
   const uint32_t slot = order_[from];
-  uint32_t* order = order_.data();
-  if (to < from)
-    std::memmove(order + to + 1, order + to, (from - to) * sizeof(uint32_t));
-  else if (to > from)
-    std::memmove(order + from, order + from + 1, (to - from) * sizeof(uint32_t));
-  order[to] = slot;
+  // Either the records between the two places shift by one, or the record leaves and comes in
+  // again, each moving the records on the nearer side; whichever moves fewer.
+  const size_t n = order_.size();
+  const auto nearer = [n](size_t at) { return std::min(at, n - at); };
+  if (nearer(from) + nearer(to) < (from < to ? to - from : from - to)) {
+    order_.Erase(from);
+    order_.Insert(to, slot);
+  } else {
+    uint32_t* order = order_.begin();
+    if (to < from)
+      std::memmove(order + to + 1, order + to, (from - to) * sizeof(uint32_t));
+    else if (to > from)
+      std::memmove(order + from, order + from + 1, (to - from) * sizeof(uint32_t));
+    order[to] = slot;
+  }
   slotKeyPrefixes_[slot] = KeyPrefix(KeyOf(row));
   slots_[slot] = std::move(row);
   ++version_;

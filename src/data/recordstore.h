@@ -25,6 +25,7 @@
 
 #include "datapacket.h"
 #include "fieldtext.h"
+#include "roworder.h"
 
 namespace data {
 
@@ -275,7 +276,7 @@ class RecordStore {
   // of visiting a record each.
   std::vector<uint64_t> slotKeyPrefixes_;
   std::vector<uint32_t> freeSlots_;
-  std::vector<uint32_t> order_;      // the slot of each record, in record order
+  RowOrder order_;                   // the slot of each record, in record order
   uint64_t nextId_ = 1;
   size_t current_ = 0;             // row of the current record, meaningful when there are records
   bool bof_ = true;

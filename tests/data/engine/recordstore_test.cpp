@@ -894,3 +894,33 @@ TEST(RecordStore, RecordsStayInOrderThroughAnyMixOfChanges) {
     written.emplace_back(reloaded.TextAt(r, nameField), reloaded.TextAt(r, tagField));
   EXPECT_EQ(written, expected);
 }
+
+// The order keeps room at both ends and moves the nearer side: whatever the mix of insertions
+// and removals, at the top, the bottom or between, it must hold what a plain list holds.
+TEST(RowOrder, HoldsWhatAPlainListHolds) {
+  std::mt19937 random(5);
+  for (const size_t start : {size_t{0}, size_t{3}, size_t{200}}) {
+    SCOPED_TRACE("starting with " + std::to_string(start));
+    RowOrder order;
+    order.Assign(start);
+    std::vector<uint32_t> expected(start);
+    std::iota(expected.begin(), expected.end(), uint32_t{0});
+    uint32_t next = static_cast<uint32_t>(start);
+    for (int step = 0; step < 3000; ++step) {
+      const auto where = random() % 4;
+      const size_t n = expected.size();
+      // A quarter of the steps at the top, a quarter at the bottom, the rest anywhere.
+      const size_t row = where == 0 ? 0 : where == 1 ? n : random() % (n + 1);
+      if (random() % 3 != 0 || n == 0) {
+        order.Insert(row, next);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(row), next++);
+      } else {
+        const size_t at = std::min(row, n - 1);
+        order.Erase(at);
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      ASSERT_EQ(std::vector<uint32_t>(order.begin(), order.end()), expected) << "step " << step;
+    }
+    EXPECT_THROW(order.at(order.size()), std::out_of_range);
+  }
+}
