@@ -42,13 +42,12 @@ class RowOrder {
 
   void Insert(size_t row, uint32_t slot) {
     const size_t n = size();
-    const bool frontRoom = begin_ > 0;
-    const bool backRoom = end_ < buffer_.size();
-    if (!frontRoom && !backRoom) {
-      Recentre();
-      return Insert(row, slot);
-    }
-    if (frontRoom && (row < n / 2 || !backRoom)) {
+    const bool atFront = row < n / 2;
+    // Without room on the nearer side the numbers are laid out afresh with room at both ends,
+    // rather than all shifted the far way: records added one after another at the end (a copy in
+    // order) would otherwise shift every one of them each time.
+    if (atFront ? begin_ == 0 : end_ == buffer_.size()) Recentre();
+    if (atFront) {
       std::memmove(buffer_.data() + begin_ - 1, buffer_.data() + begin_, row * sizeof(uint32_t));
       --begin_;
     } else {
