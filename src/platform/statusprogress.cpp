@@ -1,6 +1,7 @@
 #include "statusprogress.h"
 
 #include <QBoxLayout>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
@@ -36,8 +37,7 @@ StatusProgress::Shown::Shown(StatusProgress& progress, const QString& what)
     }
     if (percent_ >= 0 && percent < percent_ + kStepPercent) return;
     percent_ = percent;
-    progress_.label_->setText(QStringLiteral("%1... %2%").arg(what_).arg(percent));
-    progress_.label_->repaint();
+    progress_.Draw(QStringLiteral("%1... %2%").arg(what_).arg(percent));
   });
 }
 
@@ -45,9 +45,15 @@ void StatusProgress::Shown::Display(int percent) {
   displayed_ = true;
   percent_ = percent;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  progress_.label_->setText(percent < 0 ? what_ + QStringLiteral("...")
-                                        : QStringLiteral("%1... %2%").arg(what_).arg(percent));
-  progress_.label_->repaint();
+  progress_.Draw(percent < 0 ? what_ + QStringLiteral("...") : QStringLiteral("%1... %2%").arg(what_).arg(percent));
+}
+
+void StatusProgress::Draw(const QString& text) {
+  label_->setText(text);
+  // The work holds the event loop, which would give the label the room its text needs only
+  // afterwards: the layout makes room now, or the text would show cut to its last characters.
+  if (QLayout* layout = label_->parentWidget() ? label_->parentWidget()->layout() : nullptr) layout->activate();
+  label_->repaint();
 }
 
 StatusProgress::Shown::~Shown() {

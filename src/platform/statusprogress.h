@@ -50,6 +50,7 @@ class StatusProgress {
   QLabel* Label() const { return label_; }
 
  private:
+  void Draw(const QString& text);
   QLabel* label_;
   std::chrono::milliseconds showAfter_;
 };

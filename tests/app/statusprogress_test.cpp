@@ -1,6 +1,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QWidget>
+#include <QApplication>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -19,6 +20,9 @@ TEST(StatusProgress, ShowsTheWorkAndItsPercentageWhileItRuns) {
   layout->addWidget(new QLabel(QStringLiteral("记录总数: 3"), &panel));
   platform::StatusProgress progress(&panel, std::chrono::milliseconds(0));
   QLabel* label = progress.Label();
+  panel.resize(400, 20);
+  panel.show();
+  QApplication::processEvents();
   {
     const auto shown = progress.Show(QStringLiteral("正在保存"));
     EXPECT_EQ(label->text(), QStringLiteral("正在保存..."));
@@ -28,6 +32,8 @@ TEST(StatusProgress, ShowsTheWorkAndItsPercentageWhileItRuns) {
     EXPECT_EQ(label->text(), QStringLiteral("正在保存... 25%"));
     platform::ReportProgress(1, 2);
     EXPECT_EQ(label->text(), QStringLiteral("正在保存... 50%"));
+    // The work holds the event loop; the text has its room all the same.
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
   }
   EXPECT_TRUE(label->text().isEmpty());
   platform::ReportProgress(3, 4);  // nobody shows it any more
