@@ -155,14 +155,16 @@ class GridHeader : public QHeaderView {
   }
 
   void setModel(QAbstractItemModel* model) override {
-    if (this->model()) disconnect(this->model(), nullptr, this, nullptr);
+    for (const QMetaObject::Connection& c : modelConnections_) disconnect(c);
+    modelConnections_.clear();
     QHeaderView::setModel(model);
     hint_ = QSize();
     if (!model) return;
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); });
-    connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation changed) {
-      if (changed == Qt::Horizontal && orientation() == Qt::Horizontal) hint_ = QSize();
-    });
+    modelConnections_.push_back(connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); }));
+    modelConnections_.push_back(
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation changed) {
+          if (changed == Qt::Horizontal && orientation() == Qt::Horizontal) hint_ = QSize();
+        }));
   }
 
   QSize sizeHint() const override {
@@ -188,6 +190,7 @@ class GridHeader : public QHeaderView {
 
  private:
   mutable QSize hint_;
+  std::vector<QMetaObject::Connection> modelConnections_;
 };
 
 }  // namespace
