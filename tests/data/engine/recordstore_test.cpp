@@ -803,18 +803,22 @@ TEST(RecordStore, RecordsStayInOrderThroughAnyMixOfChanges) {
   };
   std::vector<std::pair<RecordStore::Bookmark, std::string>> bookmarks;  // and the tag marked
   std::vector<std::string> postedSince;                                   // tags posted since looked at
+  // Posts a new record with a drawn name and the next tag into target; returns its tag.
+  const auto postNew = [&](RecordStore& target) {
+    const std::pair<std::string, std::string> record{names[random() % names.size()], std::to_string(nextTag++)};
+    target.Append();
+    target.FieldByName(kFieldName).SetAsString(record.first);
+    target.FieldByName(kFieldPhone).SetAsString(record.second);
+    target.Post();
+    place(record);
+    return record.second;
+  };
   store.MarkAllLookedAt();
   for (int step = 0; step < 600; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const auto what = random() % 10;
     if (what < 4 || expected.empty()) {  // add
-      const std::pair<std::string, std::string> record{names[random() % names.size()], std::to_string(nextTag++)};
-      store.Append();
-      store.FieldByName(kFieldName).SetAsString(record.first);
-      store.FieldByName(kFieldPhone).SetAsString(record.second);
-      store.Post();
-      place(record);
-      postedSince.push_back(record.second);
+      postedSince.push_back(postNew(store));
     } else if (what < 6) {  // rename
       const size_t row = random() % expected.size();
       store.SetRecNo(static_cast<int>(row) + 1);
@@ -843,14 +847,7 @@ TEST(RecordStore, RecordsStayInOrderThroughAnyMixOfChanges) {
     } else {  // bulk: a few records joined
       RecordStore more;
       CreateContactStore(more);
-      for (int k = 0; k < 3; ++k) {
-        const std::pair<std::string, std::string> record{names[random() % names.size()], std::to_string(nextTag++)};
-        more.Append();
-        more.FieldByName(kFieldName).SetAsString(record.first);
-        more.FieldByName(kFieldPhone).SetAsString(record.second);
-        more.Post();
-        place(record);
-      }
+      for (int k = 0; k < 3; ++k) postNew(more);
       store.InsertRecordsFrom(more);
     }
     std::vector<std::pair<std::string, std::string>> actual;
