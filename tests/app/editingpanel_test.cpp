@@ -375,6 +375,24 @@ TEST_F(EditingPanel, NameLookupListsEveryNameContainingTheText) {
   EXPECT_EQ(Lookup().size(), 2U);
 }
 
+// The lookup reads the names as they are stored at each letter: a name posted from inside the
+// editor (Down moves on and posts the record) is found by its new text, not the old.
+TEST_F(EditingPanel, NameLookupFindsANamePostedFromInsideTheEditor) {
+  WithContacts({Named("aa"), Named("cc")});
+  TForm1& form = OpenActive();
+  form.DBEdit1->setFocus();
+  form.DBEdit1->selectAll();
+  testsupport::TypeText(form.DBEdit1, QStringLiteral("bb"));
+  QTest::keyClick(form.DBEdit1, Qt::Key_Down);
+  ASSERT_EQ(Text(data::kFieldName), "cc");
+  form.DBEdit1->selectAll();
+  testsupport::TypeText(form.DBEdit1, QStringLiteral("b"));
+  EXPECT_EQ(Lookup(), std::vector<std::string>{"bb"});
+  form.DBEdit1->selectAll();
+  testsupport::TypeText(form.DBEdit1, QStringLiteral("a"));
+  EXPECT_TRUE(Lookup().empty());
+}
+
 TEST_F(EditingPanel, EnteringTheNameEditorOnAnEmptyStoreCreatesARecord) {
   TForm1& form = OpenActive();
   form.DBEdit1->setFocus();
