@@ -139,7 +139,9 @@ void RecordStore::SaveToFile(const std::string& path) {
   CheckActive();
   CheckBrowseMode();
   // Written as it is encoded: the packet of a large store is never held whole beside it.
-  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) { EncodePacketInPieces(fields_, RowsInOrder(slots_, order_.begin(), order_.size()), write); });
+  platform::WriteFileAtomic(path, [this](const platform::ByteSink& write) {
+    EncodePacketInPieces(fields_, RowsInOrder(slots_, order_.begin(), order_.size()), write);
+  });
   if (path == fileName_) unsaved_ = false;
 }
 
@@ -301,7 +303,7 @@ void RecordStore::EraseRow(size_t position) {
 
 size_t RecordStore::MoveRow(size_t from, std::string row) {
   // Where the record goes among the others: the place found with it still at from is one further
-  // on when from lies before it. Only the records between the two places shift, by one.
+  // on when from lies before it.
   size_t to = KeyBound(KeyOf(row), true);
   if (from < to) --to;
   const uint32_t slot = order_[from];
