@@ -187,9 +187,10 @@ std::vector<std::string> TForm1::NameLookup() const {
   std::vector<std::string> names;
   const auto nameField = ClientDataSet1.FindField(data::kFieldName);
   if (nameLookupFlag_ != 1 || !nameField) return names;
-  for (size_t row = 0; row < static_cast<size_t>(ClientDataSet1.RecordCount()); ++row)
-    if (const std::string_view name = publicfunction::TrimView(ClientDataSet1.TextViewAt(row, *nameField)); !name.empty())
-      names.emplace_back(name);
+  for (size_t row = 0; row < static_cast<size_t>(ClientDataSet1.RecordCount()); ++row) {
+    const std::string_view name = publicfunction::TrimView(ClientDataSet1.TextViewAt(row, *nameField));
+    if (!name.empty()) names.emplace_back(name);
+  }
   return names;
 }
 

@@ -541,7 +541,9 @@ RecordStore::Bookmark RecordStore::GetBookmark() const {
   return {IdAt(current_), current_};
 }
 
-bool RecordStore::BookmarkValid(const Bookmark& bookmark) const { return RowOfId(bookmark.id, bookmark.position).has_value(); }
+bool RecordStore::BookmarkValid(const Bookmark& bookmark) const {
+  return RowOfId(bookmark.id, bookmark.position).has_value();
+}
 
 void RecordStore::GotoBookmark(const Bookmark& bookmark) {
   CheckActive();

@@ -484,7 +484,8 @@ TEST_F(EditingPanel, TheGridShowsEveryRecordInItsRowAfterEachChange) {
     step.act();
     QApplication::processEvents();
     std::vector<std::string> shown;
-    for (int r = 0; r < model.rowCount(); ++r) shown.push_back(publicfunction::ToGb(model.data(model.index(r, nameColumn), Qt::DisplayRole).toString()));
+    for (int r = 0; r < model.rowCount(); ++r)
+      shown.push_back(publicfunction::ToGb(model.data(model.index(r, nameColumn), Qt::DisplayRole).toString()));
     EXPECT_EQ(shown, step.names);
     EXPECT_EQ(Text(data::kFieldName), step.current);
     const int row = Store().RecNo() - 1;
