@@ -1,6 +1,7 @@
 #include "upkeep.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "contactschema.h"
 #include "datafile.h"
@@ -50,6 +51,34 @@ std::vector<FieldDef> DataFileStructure(const std::string& dataFile) {
   } catch (const platform::Error&) {
     return DecodePacketFields(platform::ReadWholeFile(dataFile), dataFile);
   }
+}
+
+// Writes `to` atomically with the bytes of `from`, read piece by piece. False, with `to`
+// untouched, when `from` cannot be read whole (or changes size while it is read); a failure to
+// write `to` throws.
+bool CopyWholeFileAtomic(const std::string& from, const std::string& to) {
+  bool unreadable = false;
+  try {
+    platform::WriteFileAtomic(to, [&](const platform::ByteSink& write) {
+      try {
+        platform::FileReader reader(from);
+        std::string piece(4 << 20, '\0');
+        uint64_t copied = 0;
+        while (const size_t got = reader.Read(piece.data(), piece.size())) {
+          write(std::string_view(piece.data(), got));
+          copied += got;
+        }
+        if (copied != reader.Size()) throw platform::Error(from, platform::ErrorCause::BadContent);
+      } catch (const platform::Error&) {
+        unreadable = true;
+        throw;
+      }
+    });
+  } catch (const platform::Error&) {
+    if (unreadable) return false;
+    throw;
+  }
+  return true;
 }
 
 }  // namespace
@@ -102,12 +131,16 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
       store.HasUnsavedChanges() && !store.FileName().empty() && store.FileName() != dataFile;
   if (SameFields(scratch.FieldDefs(), store.FieldDefs()) && sameOrder && !reloadWritesElsewhere &&
       store.TripValuesThroughText()) {
-    const std::string packet = store.SaveToBytes();
+    // The packet is made once, written to the scratch file as it is made, and the data file gets
+    // the scratch file's bytes back, as the reload from it would give them: neither is held whole
+    // in memory beside the records.
+    bool scratchWritten = true;
     try {
-      platform::WriteFileAtomic(scratchFile, packet);
+      store.SaveToFile(scratchFile);
     } catch (const platform::Error& e) {
       // The scratch file is a copy nobody reads; the records still reach the data file.
       failures.push_back(e.Message());
+      scratchWritten = false;
     }
     try {
       BackUpDataFile(programDir);
@@ -115,7 +148,7 @@ std::vector<std::string> CompactDataFile(RecordStore& store, RecordStore& scratc
       failures.push_back(e.Message());
     }
     try {
-      platform::WriteFileAtomic(dataFile, packet);
+      if (!scratchWritten || !CopyWholeFileAtomic(scratchFile, dataFile)) store.SaveToFile(dataFile);
     } catch (const platform::Error&) {
       // The user goes back to the records, or tries again: on the person they were on.
       store.Locate(kFieldName, {name});

@@ -390,6 +390,55 @@ TEST_F(Compaction, AFailedDataFileWriteKeepsTheRecordsForTheNextTry) {
   EXPECT_EQ(back.TextAt(1, *back.FindField(kFieldBirthDate)), "1999-09-09 09:09:09");
 }
 
+TEST_F(Compaction, TheDataFileGetsTheRecordsWhateverBecomesOfTheScratchFile) {
+  // The data file is written from the scratch file's bytes; when that file cannot be written or
+  // read back, the records are written from the store instead, and come out the same.
+  RecordStore source;
+  CreateContactStore(source);
+  for (const char* name : {"a", "b"}) {
+    source.Append();
+    source.FieldByName(kFieldName).SetAsString(name);
+    source.FieldByName(kFieldBirthDate).SetAsString("1999-09-09 09:09:09.999");
+    source.Post();
+  }
+  struct Case {
+    const char* what;
+    bool inject;
+    platform::FaultOn on;
+    platform::ErrorCause cause;
+    size_t failures;  // told to the user: only a scratch file that could not be written
+  } cases[] = {
+      {"nothing goes wrong", false, platform::FaultOn::Read, platform::ErrorCause::Other, 0},
+      {"the scratch file cannot be written", true, platform::FaultOn::Write, platform::ErrorCause::DiskFull, 1},
+      {"the scratch file cannot be opened again", true, platform::FaultOn::Read,
+       platform::ErrorCause::PermissionDenied, 0},
+      {"reading the scratch file back fails", true, platform::FaultOn::Read, platform::ErrorCause::Other, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p;
+    Prepare(p, c.what, source.SaveToBytes());
+    p.store.Locate(kFieldName, {"b"});
+    p.store.Edit();
+    p.store.FieldByName(kFieldPhone).SetAsString("123");
+    const std::string scratchFile = InProgramDirectory(p.dir, kScratchFileName);
+    if (c.inject) platform::InjectFault(scratchFile, c.on, c.cause);
+    EXPECT_EQ(CompactDataFile(p.store, p.scratch, p.dir).size(), c.failures);
+    platform::ClearFaults();
+    EXPECT_FALSE(p.store.HasUnsavedChanges());
+    const std::string written = testsupport::ReadBytes(InProgramDirectory(p.dir, kDataFileName));
+    EXPECT_EQ(written, p.store.SaveToBytes());
+    RecordStore back;
+    back.LoadFromBytes(written, "back");
+    ASSERT_EQ(back.RecordCount(), 2);
+    EXPECT_EQ(back.TextAt(1, *back.FindField(kFieldPhone)), "123");
+    EXPECT_EQ(back.TextAt(1, *back.FindField(kFieldBirthDate)), "1999-09-09 09:09:09");
+    if (c.on == platform::FaultOn::Read) {
+      EXPECT_EQ(testsupport::ReadBytes(scratchFile), written);
+    }
+  }
+}
+
 TEST(ReadWholeFile, ReadsAFileWhoseSizeTheSystemDoesNotGive) {
   // /proc files say they are empty and still have content: the read goes on to the end.
   const std::string status = platform::ReadWholeFile("/proc/self/status");
