@@ -10,7 +10,10 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QPointer>
+#include <QWindow>
 #include <exception>
+#include <functional>
 
 #include "birthdayreminder.h"
 #include "birthdays.h"
@@ -32,6 +35,35 @@ using publicfunction::Gb;
 using publicfunction::QStr;
 
 namespace {
+
+// Calls run once the window has been put on the screen and drawn (at once, queued, when it is
+// already), so that work started at start-up does not hold back the window's first appearance.
+void WhenFirstExposed(QWidget* window, QObject* context, std::function<void()> run) {
+  QWindow* handle = window->windowHandle();
+  if (!handle || handle->isExposed()) {
+    QMetaObject::invokeMethod(context, std::move(run), Qt::QueuedConnection);
+    return;
+  }
+  class ExposeWatch : public QObject {
+   public:
+    ExposeWatch(QWindow* watched, QObject* context, std::function<void()> run)
+        : QObject(watched), context_(context), run_(std::move(run)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        // Queued: the window draws itself while it handles this event, before the call comes.
+        if (context_) QMetaObject::invokeMethod(context_, std::move(run_), Qt::QueuedConnection);
+        watched->removeEventFilter(this);
+        deleteLater();
+      }
+      return false;
+    }
+
+   private:
+    QPointer<QObject> context_;
+    std::function<void()> run_;
+  };
+  handle->installEventFilter(new ExposeWatch(handle, context, std::move(run)));
+}
 
 QPushButton* CommandButton(const char8_t* caption, const char* name, QWidget* parent) {
   auto* button = new QPushButton(QStr(caption), parent);
@@ -128,11 +160,11 @@ void ToolsPage::GateOpened(data::RecordStore& store) {
   reminded_ = true;
   if (!remind_->isChecked()) return;
   // At start-up the gate opens while the main window is being shown: shown at once, the reminder
-  // would end up beneath it. Once the main window is up, the birthdays are looked up (at a
-  // million contacts that takes a moment the window need not wait for) and the reminder goes on
-  // top of it.
-  QMetaObject::invokeMethod(
-      this,
+  // would end up beneath it. Once the main window is on the screen and drawn, the birthdays are
+  // looked up (at a million contacts that takes a moment the window need not wait for) and the
+  // reminder goes on top of it.
+  WhenFirstExposed(
+      window(), this,
       [this, &store] {
         auto due = reminders::DueBirthdays(store, QDate::currentDate(), days_->value());
         if (due.empty()) return;
@@ -140,8 +172,7 @@ void ToolsPage::GateOpened(data::RecordStore& store) {
         reminder_->SetReminders(std::move(due));
         reminder_->show();
         reminder_->raise();
-      },
-      Qt::QueuedConnection);
+      });
 }
 
 void ToolsPage::SaveDays(int days) {

@@ -68,6 +68,9 @@ TForm1& WindowTest::Open() {
   form_.reset();  // one program per folder: the window before lets go of it first
   form_ = std::make_unique<TForm1>(dir_.Path(), dialogs_);
   form_->show();
+  // As the user meets it: on the screen and drawn, with what waits for that (the birthday
+  // reminder) done.
+  if (!QTest::qWaitForWindowExposed(form_.get())) ADD_FAILURE() << "the window was not put on the screen";
   QApplication::processEvents();
   return *form_;
 }

@@ -328,9 +328,27 @@ TEST(DataPacket, ReadingAFileInPiecesGivesWhatReadingItWholeGives) {
       PacketBytes({Descriptor("id", 4, 1), Descriptor("m", 4, 0x4B, SubtypeProperty("Text"), 1)}, rows);
   ASSERT_GT(large.size(), 16u << 20);
 
+  // Many short rows to a piece, so that a piece's records are built side by side; every
+  // seventh row is deleted, changed or inserted (not a record) and is left out.
+  std::vector<HandRow> shortRows;
+  for (int i = 0; i < 300000; ++i) {
+    std::string data;
+    UN(data, static_cast<uint64_t>(i), 4);
+    const std::string memo(static_cast<size_t>(i % 13), static_cast<char>('a' + i % 26));
+    data += u32(static_cast<uint32_t>(memo.size())) + memo;
+    static constexpr uint8_t kNotRecords[] = {0x01, 0x02, 0x20};
+    const uint8_t status = i % 7 == 3 ? kNotRecords[i % 3] : uint8_t{0};
+    shortRows.push_back({status, std::string(1, '\0'), data});
+  }
+  const std::string many =
+      PacketBytes({Descriptor("id", 4, 1), Descriptor("m", 4, 0x4B, SubtypeProperty("Text"), 1)}, shortRows);
+  ASSERT_GT(many.size(), 4u << 20);  // more than one piece
+
   const std::string small = SmallPacket();
   struct Case { std::string what; std::string bytes; };
   std::vector<Case> cases = {{"small", small}, {"large", large},
+                             {"many short rows", many},
+                             {"many short rows, cut inside a row", many.substr(0, many.size() * 2 / 3 + 5)},
                              {"large, cut inside the huge memo", large.substr(0, large.size() / 2)},
                              {"large, cut inside its last row", large.substr(0, large.size() - 3)},
                              {"template", EmptyContactPacket()}};
