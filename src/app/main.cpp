@@ -76,5 +76,8 @@ int main(int argc, char* argv[]) {
   dialogs.SetParent(&form);
   app::CloseOnQuitSignals(&form);
   form.show();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  // Everything is written by now; what the store holds goes with the process.
+  form.ClientDataSet1.CloseLeavingRecordsToProcessEnd();
+  return exitCode;
 }

@@ -67,6 +67,23 @@ RecordStore::~RecordStore() {
   }
 }
 
+void RecordStore::CloseLeavingRecordsToProcessEnd() {
+  if (!Active()) return;
+  CheckBrowseMode();  // what a control still holds is posted, and then there is something to write
+  if (unsaved_) return;
+  // Kept where the process can still reach them, so that leak checkers count them as in use
+  // rather than lost.
+  static auto* const left = new std::vector<std::vector<std::string>>;
+  left->push_back(std::move(slots_));
+  slots_.clear();
+  order_.clear();
+  slotIds_.clear();
+  slotKeyPrefixes_.clear();
+  freeSlots_.clear();
+  current_ = 0;
+  Close();
+}
+
 void RecordStore::CreateDataSet(std::vector<FieldDef> fields) {
   Packet packet;
   packet.fields = std::move(fields);

@@ -102,6 +102,11 @@ class RecordStore {
   // writes it to FileName (if one is set); then closes. A failed write throws and leaves the
   // store open with its records.
   void Close();
+  // For a process about to end: when nothing is left to write (no changes, no open record) the
+  // store closes and its records are left to the end of the process, which takes their memory
+  // back at once; freeing a million records one by one takes a tenth of a second. Otherwise
+  // nothing happens here, and the store closes later as it always does.
+  void CloseLeavingRecordsToProcessEnd();
   bool Active() const { return state_ != State::Inactive; }
   State GetState() const { return state_; }
   bool Modified() const { return modified_; }

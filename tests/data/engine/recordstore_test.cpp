@@ -540,6 +540,59 @@ TEST(RecordStore, ClosingWritesUnsavedChangesToItsFile) {
   EXPECT_EQ(Order(check), "b,c");
 }
 
+TEST(RecordStore, LeavingTheRecordsToTheProcessEndLosesNothingUnwritten) {
+  // At the end of the program the records of a store with nothing left to write are not freed
+  // one by one; a store that still holds changes (posted, open, or typed into a control) keeps
+  // them, and they reach its file when it closes.
+  testsupport::TempDir dir;
+  const std::string data = dir.File("data.cds");
+  struct Case {
+    const char* what;
+    std::function<void(RecordStore&, FakeEditor&)> change;
+    bool leftOpen;
+    const char* written;  // the records in the file after the store is gone
+  } cases[] = {
+      {"nothing changed", [](RecordStore&, FakeEditor&) {}, false, "a,b"},
+      {"a posted record", [](RecordStore& s, FakeEditor&) { AddContact(s, "c"); }, true, "a,b,c"},
+      {"an open record",
+       [](RecordStore& s, FakeEditor&) {
+         s.Append();
+         s.FieldByName(kFieldName).SetAsString("c");
+       },
+       true, "a,b,c"},
+      {"text typed into a control", [](RecordStore&, FakeEditor& name) { name.Type("d"); }, true, "b,d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      RecordStore source;
+      CreateContactStore(source);
+      AddContact(source, "a");
+      AddContact(source, "b");
+      source.SaveToFile(data);
+    }
+    {
+      RecordStore store;
+      store.SetIndexFieldNames(kFieldName);
+      store.SetFileName(data);
+      store.LoadFromFile(data);
+      FakeEditor name(store, kFieldName);
+      store.First();
+      c.change(store, name);
+      store.CloseLeavingRecordsToProcessEnd();
+      EXPECT_EQ(store.Active(), c.leftOpen);
+      if (!c.leftOpen) {
+        // Closed as any store closes: it can be loaded again.
+        store.LoadFromFile(data);
+        EXPECT_EQ(Order(store), "a,b");
+      }
+    }
+    RecordStore check;
+    check.LoadFromFile(data);
+    EXPECT_EQ(Order(check), c.written);
+  }
+}
+
 TEST(RecordStore, FailedWritesLeaveFilesAndRecords) {
   testsupport::TempDir dir;
   const std::string missing = dir.File(Gb(u8"没有的目录/数据.cds"));
