@@ -283,7 +283,7 @@ DataFileRead ReadDataFile(RecordStore& store, const std::string& path) {
   // to tell why.
   std::optional<Packet> packet;
   try {
-    packet = TryDecodePacketFile(path);
+    packet = TryDecodePacketFile(path, store.IndexFieldNames());
   } catch (const Error& e) {
     return WhyNotRead(e);
   }

@@ -11,6 +11,7 @@
 #include "filesystem.h"
 #include "progress.h"
 #include "gbtext.h"
+#include "textrules.h"
 
 namespace data {
 
@@ -500,7 +501,7 @@ class PieceBuffer {
 
 }  // namespace
 
-std::optional<Packet> TryDecodePacketFile(const std::string& path) {
+std::optional<Packet> TryDecodePacketFile(const std::string& path, std::string_view keyField) {
   platform::FileReader file(path);
   PieceBuffer piece(file);
   piece.ReadOn(0);
@@ -527,7 +528,16 @@ std::optional<Packet> TryDecodePacketFile(const std::string& path) {
   const uint64_t remaining = file.Size() > rowsStart ? file.Size() - rowsStart : 0;
   if (static_cast<uint64_t>(head.rowCount) * MinimumRow(head) > remaining) return std::nullopt;
   // Room for the records the user adds next: the first of them would otherwise move every record.
-  packet.rows.reserve(head.rowCount + head.rowCount / 16 + 16);
+  const size_t room = head.rowCount + head.rowCount / 16 + 16;
+  packet.rows.reserve(room);
+  // The store takes the last field of that name as its index field.
+  if (!keyField.empty())
+    for (size_t i = 0; i < packet.fields.size(); ++i)
+      if (publicfunction::EqualsIgnoringAsciiCase(packet.fields[i].name, keyField)) packet.keys.field = i;
+  if (packet.keys.field) {
+    packet.keys.prefixes.reserve(room);
+    packet.keys.lengths.reserve(room);
+  }
 
   Row::Builder builder(head.fieldCount);
   std::optional<Cursor> in;
@@ -549,14 +559,21 @@ std::optional<Packet> TryDecodePacketFile(const std::string& path) {
       return std::nullopt;
     }
     std::string row = builder.Take();
-    if (isRecord) packet.rows.push_back(std::move(row));
+    if (isRecord) {
+      if (packet.keys.field) {
+        const std::string_view key = Row::Value(row, *packet.keys.field);
+        packet.keys.prefixes.push_back(KeyPrefixOf(key));
+        packet.keys.lengths.push_back(static_cast<uint8_t>(std::min<size_t>(key.size(), 9)));
+      }
+      packet.rows.push_back(std::move(row));
+    }
     ++r;
   }
   return packet;
 }
 
-Packet DecodePacketFile(const std::string& path) {
-  if (std::optional<Packet> packet = TryDecodePacketFile(path)) return std::move(*packet);
+Packet DecodePacketFile(const std::string& path, std::string_view keyField) {
+  if (std::optional<Packet> packet = TryDecodePacketFile(path, keyField)) return std::move(*packet);
   // What is wrong with the file is told by the reader of whole packets, in its words.
   return DecodePacket(platform::ReadWholeFile(path), path);
 }

@@ -80,9 +80,28 @@ class Row {
   };
 };
 
+// The first eight bytes of a key as one number (big-endian, padded with zeros): keys compare as
+// their prefixes do, unless two prefixes are equal.
+inline uint64_t KeyPrefixOf(std::string_view key) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+  return prefix;
+}
+
+// The prefix and the length (9 for longer) of one field's value in every row, taken while the
+// rows are read and still at hand: a store kept in the order of that field checks the order on
+// these instead of visiting a million records again.
+struct KeyStarts {
+  std::optional<size_t> field;
+  std::vector<uint64_t> prefixes;
+  std::vector<uint8_t> lengths;
+};
+
 struct Packet {
   std::vector<FieldDef> fields;
   std::vector<std::string> rows;  // Row buffers, in file order
+  KeyStarts keys;                 // when asked for and the field is there
 };
 
 // Reads a packet. Every length and count is checked against the bytes that remain before it is
@@ -113,9 +132,11 @@ std::vector<FieldDef> DecodePacketFields(std::string_view bytes, const std::stri
 // whole beside its records. Errors of reading the file throw platform::Error as
 // platform::ReadWholeFile does; bytes that are not a whole packet give nothing (DecodePacket on
 // the whole file then tells what is wrong with them).
-std::optional<Packet> TryDecodePacketFile(const std::string& path);
+// keyField: a field (named as the store names its index field, case aside) whose KeyStarts
+// come with the rows.
+std::optional<Packet> TryDecodePacketFile(const std::string& path, std::string_view keyField = {});
 // The same, and a file that is not a whole packet is refused as DecodePacket refuses it.
-Packet DecodePacketFile(const std::string& path);
+Packet DecodePacketFile(const std::string& path, std::string_view keyField = {});
 
 // Row buffers in the order they are written: rows[order[i]], or rows[i] without an order. The
 // record store keeps its records where they were added and their order apart.

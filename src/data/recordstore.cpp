@@ -111,7 +111,14 @@ void RecordStore::Open(Packet packet) {
   freeSlots_.clear();
   indexField_ = index;
   current_ = 0;
-  Resort();
+  if (index && packet.keys.field == index && packet.keys.prefixes.size() == slots_.size() &&
+      packet.keys.lengths.size() == slots_.size()) {
+    // Taken as the records were read: the records need not be visited again.
+    slotKeyPrefixes_ = std::move(packet.keys.prefixes);
+    SortOnKeyStarts(std::move(packet.keys.lengths));
+  } else {
+    Resort();
+  }
   current_ = 0;
   bof_ = true;
   eof_ = order_.empty();
@@ -134,7 +141,7 @@ void RecordStore::LoadPacket(Packet packet) {
 }
 
 void RecordStore::LoadFromFile(const std::string& path) {
-  Packet packet = DecodePacketFile(path);
+  Packet packet = DecodePacketFile(path, indexFieldName_);
   RequireIndexField(packet.fields, indexFieldName_);
   // Text a control still holds belongs to what closing writes, so take it in before deciding.
   if (Active()) CheckBrowseMode();
@@ -142,7 +149,7 @@ void RecordStore::LoadFromFile(const std::string& path) {
   Close();
   // Closing wrote the store to its file; when that is the file being loaded, load what it
   // holds now.
-  if (writesFirst && fileName_ == path) packet = DecodePacketFile(path);
+  if (writesFirst && fileName_ == path) packet = DecodePacketFile(path, indexFieldName_);
   Open(std::move(packet));
 }
 
@@ -222,6 +229,11 @@ void RecordStore::Resort() {
     slotKeyPrefixes_[i] = KeyPrefix(key);
     lengths[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 9));
   }
+  SortOnKeyStarts(std::move(lengths));
+}
+
+void RecordStore::SortOnKeyStarts(std::vector<uint8_t> lengths) {
+  const size_t n = slots_.size();
   const auto compare = [&](uint32_t a, uint32_t b) {
     if (slotKeyPrefixes_[a] != slotKeyPrefixes_[b]) return slotKeyPrefixes_[a] < slotKeyPrefixes_[b] ? -1 : 1;
     if (lengths[a] <= 8 || lengths[b] <= 8) return static_cast<int>(lengths[a]) - static_cast<int>(lengths[b]);
@@ -274,12 +286,7 @@ void RecordStore::TakeRowsInOrder(std::vector<std::string> rows, std::vector<uin
   RebuildKeyPrefixes();
 }
 
-uint64_t RecordStore::KeyPrefix(std::string_view key) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i)
-    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
-  return prefix;
-}
+uint64_t RecordStore::KeyPrefix(std::string_view key) { return KeyPrefixOf(key); }
 
 void RecordStore::RebuildKeyPrefixes() {
   slotKeyPrefixes_.clear();

@@ -254,6 +254,9 @@ class RecordStore {
   size_t MoveRow(size_t from, std::string row);
   void EraseRow(size_t position);
   void RebuildKeyPrefixes();
+  // Puts the records (laid out in record order, their key prefixes in slotKeyPrefixes_) in key
+  // order; lengths: each key's length, 9 for longer.
+  void SortOnKeyStarts(std::vector<uint8_t> lengths);
   static uint64_t KeyPrefix(std::string_view key);
   // The first record whose key is not less (upper: greater) than key.
   size_t KeyBound(std::string_view key, bool upper) const;

@@ -689,20 +689,30 @@ TEST(RecordStoreOrder, LoadingSortsByWholeKeysWhateverTheirFirstEightBytes) {
   };
   std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return stored(a) < stored(b); });
 
-  RecordStore store;
-  store.SetIndexFieldNames("k");
-  store.LoadFromBytes(packet, "unordered");
-  std::vector<size_t> got;
-  for (size_t r = 0; r < file.size(); ++r) got.push_back(std::stoul(store.TextAt(r, 1)));
-  EXPECT_EQ(got, expected);
-  // Loaded again from its own, ordered, file: the same order, and Locate finds every key.
-  RecordStore again;
-  again.SetIndexFieldNames("k");
-  again.LoadFromBytes(store.SaveToBytes(), "ordered");
-  EXPECT_EQ(again.SaveToBytes(), store.SaveToBytes());
-  for (size_t i = 0; i < file.size(); ++i) {
-    ASSERT_TRUE(again.Locate("k", {stored(i)})) << i;
-    EXPECT_EQ(again.FieldByName("k").AsString(), stored(i));
+  // From bytes the keys are read from the records once loaded; from a file, as the rows are read.
+  testsupport::TempDir dir;
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from a file" : "from bytes");
+    const auto load = [&](RecordStore& store, const std::string& bytes) {
+      store.SetIndexFieldNames(fromFile ? "K" : "k");  // the index field's name is taken case aside
+      if (!fromFile) return store.LoadFromBytes(bytes, "packet");
+      const std::string path = dir.File("packet.cds");
+      testsupport::WriteBytes(path, bytes);
+      store.LoadFromFile(path);
+    };
+    RecordStore store;
+    load(store, packet);
+    std::vector<size_t> got;
+    for (size_t r = 0; r < file.size(); ++r) got.push_back(std::stoul(store.TextAt(r, 1)));
+    EXPECT_EQ(got, expected);
+    // Loaded again from its own, ordered, file: the same order, and Locate finds every key.
+    RecordStore again;
+    load(again, store.SaveToBytes());
+    EXPECT_EQ(again.SaveToBytes(), store.SaveToBytes());
+    for (size_t i = 0; i < file.size(); ++i) {
+      ASSERT_TRUE(again.Locate("k", {stored(i)})) << i;
+      EXPECT_EQ(again.FieldByName("k").AsString(), stored(i));
+    }
   }
 }
 
