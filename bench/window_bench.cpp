@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -29,6 +30,8 @@
 #include "publicfunction.h"
 #include "search.h"
 #include "tform1.h"
+#include "birthdayreminder.h"
+#include "toolspage.h"
 
 namespace {
 
@@ -78,6 +81,12 @@ Program& ProgramFor(int count) {
   lists::WriteListFile(data::InListLibrary(p.dir, Gb(u8"大名单.txt")), names);
   p.form = std::make_unique<TForm1>(p.dir, p.dialogs);
   p.form->show();
+  // As the user meets it: the window on the screen and drawn, and the birthday reminder that
+  // follows it read and closed, before any work is timed.
+  while (!p.form->windowHandle() || !p.form->windowHandle()->isExposed())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  if (QWidget* reminder = p.form->ToolsPage1->Reminder()) reminder->close();
   QApplication::processEvents();
   return p;
 }
