@@ -304,17 +304,6 @@ std::string Row::Empty(size_t fieldCount) {
   return b.Take();
 }
 
-bool Row::IsSet(const std::string& row, size_t field) {
-  return (GetU32(row.data() + (field + 1) * 4) & kUnset) == 0;
-}
-
-std::string_view Row::Value(const std::string& row, size_t field) {
-  const uint32_t end = GetU32(row.data() + (field + 1) * 4);
-  if (end & kUnset) return {};
-  const uint32_t begin = GetU32(row.data() + field * 4) & ~kUnset;
-  return std::string_view(row).substr(begin, end - begin);
-}
-
 std::string Row::WithValue(const std::string& row, size_t fieldCount, size_t field,
                            std::optional<std::string_view> value) {
   Builder b(fieldCount);

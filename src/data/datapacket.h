@@ -19,6 +19,11 @@ namespace data {
 // are both Integer; a byte field with the subtype "Text" is a Memo, any other is a Blob.
 enum class FieldType { String, Memo, DateTime, Date, Time, Integer, Float, Boolean, Blob, WideString };
 
+// Whether a field of this type holds its text as it is shown (in the packet's bytes, unconverted).
+inline bool IsTextType(FieldType type) {
+  return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
+}
+
 // The name the command-line tool prints for a type: "string", "memo", "datetime", ...
 const char* FieldTypeName(FieldType type);
 
@@ -58,8 +63,18 @@ class Row {
 
   // A record in which no field has a value.
   static std::string Empty(size_t fieldCount);
-  static bool IsSet(const std::string& row, size_t field);
-  static std::string_view Value(const std::string& row, size_t field);  // empty when unset
+  // Inline, as every scan over the records reads through them.
+  static bool IsSet(const std::string& row, size_t field) { return (OffsetAt(row, field + 1) & kUnset) == 0; }
+  static std::string_view Value(const std::string& row, size_t field) {  // empty when unset
+    const uint32_t end = OffsetAt(row, field + 1);
+    if (end & kUnset) return {};
+    const uint32_t begin = OffsetAt(row, field) & ~kUnset;
+    return std::string_view(row).substr(begin, end - begin);
+  }
+  // Every value's bytes back to back, in field order: bytes that lie inside one value lie here.
+  static std::string_view Values(const std::string& row) {
+    return std::string_view(row).substr(OffsetAt(row, 0) & ~kUnset);
+  }
   // The same record with one value replaced (nullopt: unset).
   static std::string WithValue(const std::string& row, size_t fieldCount, size_t field,
                                std::optional<std::string_view> value);
@@ -78,6 +93,13 @@ class Row {
     size_t next_ = 0;
     std::string buffer_;
   };
+
+ private:
+  // Entry i of the offset table, little-endian.
+  static uint32_t OffsetAt(const std::string& row, size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(row.data()) + i * 4;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
 };
 
 // The first eight bytes of a key as one number (big-endian, padded with zeros): keys compare as

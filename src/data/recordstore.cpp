@@ -33,10 +33,6 @@ void RequireIndexField(const std::vector<FieldDef>& fields, const std::string& i
   throw Error("Field '" + indexField + "' not found");
 }
 
-bool IsTextType(FieldType type) {
-  return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
-}
-
 }  // namespace
 
 // --- Field ---
@@ -79,6 +75,7 @@ void RecordStore::CloseLeavingRecordsToProcessEnd() {
   order_.clear();
   slotIds_.clear();
   slotKeyPrefixes_.clear();
+  slotKeyLengths_.clear();
   freeSlots_.clear();
   current_ = 0;
   Close();
@@ -115,7 +112,8 @@ void RecordStore::Open(Packet packet) {
       packet.keys.lengths.size() == slots_.size()) {
     // Taken as the records were read: the records need not be visited again.
     slotKeyPrefixes_ = std::move(packet.keys.prefixes);
-    SortOnKeyStarts(std::move(packet.keys.lengths));
+    slotKeyLengths_ = std::move(packet.keys.lengths);
+    SortOnKeyStarts();
   } else {
     Resort();
   }
@@ -214,6 +212,7 @@ void RecordStore::SetIndexFieldNames(const std::string& fieldName) {
 void RecordStore::Resort() {
   Compact();
   slotKeyPrefixes_.clear();
+  slotKeyLengths_.clear();
   if (!indexField_) return;
   // After Compact the slots are the rows. One walk along the records takes the first eight bytes
   // of every key and how long it is (9 for longer); after it, keys are compared from these
@@ -223,17 +222,19 @@ void RecordStore::Resort() {
   const size_t n = slots_.size();
   slotKeyPrefixes_.reserve(slots_.capacity());
   slotKeyPrefixes_.resize(n);
-  std::vector<uint8_t> lengths(n);
+  slotKeyLengths_.reserve(slots_.capacity());
+  slotKeyLengths_.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view key = KeyOf(slots_[i]);
     slotKeyPrefixes_[i] = KeyPrefix(key);
-    lengths[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 9));
+    slotKeyLengths_[i] = KeyLength(key);
   }
-  SortOnKeyStarts(std::move(lengths));
+  SortOnKeyStarts();
 }
 
-void RecordStore::SortOnKeyStarts(std::vector<uint8_t> lengths) {
+void RecordStore::SortOnKeyStarts() {
   const size_t n = slots_.size();
+  const std::vector<uint8_t>& lengths = slotKeyLengths_;
   const auto compare = [&](uint32_t a, uint32_t b) {
     if (slotKeyPrefixes_[a] != slotKeyPrefixes_[b]) return slotKeyPrefixes_[a] < slotKeyPrefixes_[b] ? -1 : 1;
     if (lengths[a] <= 8 || lengths[b] <= 8) return static_cast<int>(lengths[a]) - static_cast<int>(lengths[b]);
@@ -261,18 +262,26 @@ void RecordStore::Compact() {
   std::vector<std::string> rows;
   std::vector<uint64_t> ids;
   std::vector<uint64_t> prefixes;
+  std::vector<uint8_t> lengths;
   rows.reserve(slots_.capacity());
   ids.reserve(slots_.capacity());
-  if (withPrefixes) prefixes.reserve(slots_.capacity());
+  if (withPrefixes) {
+    prefixes.reserve(slots_.capacity());
+    lengths.reserve(slots_.capacity());
+  }
   for (size_t row = 0; row < n; ++row) {
     const uint32_t slot = order_[row];
     rows.push_back(std::move(slots_[slot]));
     ids.push_back(slotIds_[slot]);
-    if (withPrefixes) prefixes.push_back(slotKeyPrefixes_[slot]);
+    if (withPrefixes) {
+      prefixes.push_back(slotKeyPrefixes_[slot]);
+      lengths.push_back(slotKeyLengths_[slot]);
+    }
   }
   slots_ = std::move(rows);
   slotIds_ = std::move(ids);
   slotKeyPrefixes_ = std::move(prefixes);
+  slotKeyLengths_ = std::move(lengths);
   freeSlots_.clear();
   std::iota(order_.begin(), order_.end(), uint32_t{0});
 }
@@ -288,28 +297,44 @@ void RecordStore::TakeRowsInOrder(std::vector<std::string> rows, std::vector<uin
 
 uint64_t RecordStore::KeyPrefix(std::string_view key) { return KeyPrefixOf(key); }
 
+uint8_t RecordStore::KeyLength(std::string_view key) {
+  return static_cast<uint8_t>(std::min<size_t>(key.size(), 9));
+}
+
 void RecordStore::RebuildKeyPrefixes() {
   slotKeyPrefixes_.clear();
+  slotKeyLengths_.clear();
   if (!indexField_) return;
   slotKeyPrefixes_.reserve(slots_.capacity());
-  for (size_t slot = 0; slot < slots_.size(); ++slot)
-    slotKeyPrefixes_.push_back(slotIds_[slot] == 0 ? 0 : KeyPrefix(KeyOf(slots_[slot])));
+  slotKeyLengths_.reserve(slots_.capacity());
+  for (size_t slot = 0; slot < slots_.size(); ++slot) {
+    const std::string_view key = slotIds_[slot] == 0 ? std::string_view() : KeyOf(slots_[slot]);
+    slotKeyPrefixes_.push_back(KeyPrefix(key));
+    slotKeyLengths_.push_back(KeyLength(key));
+  }
 }
 
 uint32_t RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
   const uint64_t prefix = indexField_ ? KeyPrefix(KeyOf(row)) : 0;
+  const uint8_t length = indexField_ ? KeyLength(KeyOf(row)) : 0;
   uint32_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
     freeSlots_.pop_back();
     slots_[slot] = std::move(row);
     slotIds_[slot] = id;
-    if (indexField_) slotKeyPrefixes_[slot] = prefix;
+    if (indexField_) {
+      slotKeyPrefixes_[slot] = prefix;
+      slotKeyLengths_[slot] = length;
+    }
   } else {
     slot = static_cast<uint32_t>(slots_.size());
     slots_.push_back(std::move(row));
     slotIds_.push_back(id);
-    if (indexField_) slotKeyPrefixes_.push_back(prefix);
+    if (indexField_) {
+      slotKeyPrefixes_.push_back(prefix);
+      slotKeyLengths_.push_back(length);
+    }
   }
   order_.Insert(position, slot);
   ++version_;
@@ -347,6 +372,7 @@ size_t RecordStore::MoveRow(size_t from, std::string row) {
     order[to] = slot;
   }
   slotKeyPrefixes_[slot] = KeyPrefix(KeyOf(row));
+  slotKeyLengths_[slot] = KeyLength(KeyOf(row));
   slots_[slot] = std::move(row);
   ++version_;
   return to;
@@ -468,12 +494,7 @@ void RecordStore::AppendTextAt(size_t row, size_t field, std::string& out) const
     out += ValueToText(fields_[field], Row::Value(r, field));
 }
 
-bool RecordStore::IsTextField(size_t field) const { return field < fields_.size() && IsTextType(fields_[field].type); }
-
-std::string_view RecordStore::TextViewAt(size_t row, size_t field) const {
-  const std::string& r = RowChecked(row);
-  return IsTextField(field) && Row::IsSet(r, field) ? Row::Value(r, field) : std::string_view();
-}
+std::string_view RecordStore::ValueBytesAt(size_t row) const { return Row::Values(RowChecked(row)); }
 
 std::optional<CalendarDay> RecordStore::CalendarDayAt(size_t row, size_t field) const {
   const std::string& r = RowChecked(row);

@@ -15,6 +15,7 @@
 // held back and one DataSetChanged follows the last EnableControls. HandInPendingText is always
 // delivered, also while disabled, so that typed text is never lost by a scan.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -160,8 +161,31 @@ class RecordStore {
   void AppendTextAt(size_t row, size_t field, std::string& out) const;
   // Text fields (strings, memos, blobs) hold their text as it is shown; TextViewAt reads it in
   // place, without a copy ("" when unset). Only for fields where IsTextField holds.
-  bool IsTextField(size_t field) const;
-  std::string_view TextViewAt(size_t row, size_t field) const;
+  bool IsTextField(size_t field) const { return field < fields_.size() && IsTextType(fields_[field].type); }
+  std::string_view TextViewAt(size_t row, size_t field) const {
+    const std::string& r = RowChecked(row);
+    return IsTextField(field) && Row::IsSet(r, field) ? Row::Value(r, field) : std::string_view();
+  }
+  // The bytes of all the record's values back to back, as held: every text field's text lies
+  // inside them, so bytes found nowhere in them are in none of its text fields. The other fields'
+  // bytes are not their text.
+  std::string_view ValueBytesAt(size_t row) const;
+  // Asks the processor to fetch a record's first bytes ahead of a scan reaching it: a scan over a
+  // million records otherwise waits on memory for each one in turn. Rows past the end are ignored.
+  // The index field's number, when the store has one.
+  std::optional<size_t> IndexField() const { return indexField_; }
+  // A record's value of the index field when it is at most eight bytes, read from the array the
+  // order is kept on rather than from the record (written into buffer; the view points there):
+  // a scan of a million names then reads a few megabytes instead of every record. Nothing for a
+  // longer value, or without an index field.
+  std::optional<std::string_view> ShortKeyAt(size_t row, std::array<char, 8>& buffer) const {
+    if (!indexField_ || row >= order_.size()) return std::nullopt;
+    const uint32_t slot = order_[row];
+    if (slot >= slotKeyLengths_.size() || slotKeyLengths_[slot] > 8) return std::nullopt;
+    uint64_t prefix = slotKeyPrefixes_[slot];
+    for (size_t i = 8; i-- > 0; prefix >>= 8) buffer[i] = static_cast<char>(prefix & 0xFF);
+    return std::string_view(buffer.data(), slotKeyLengths_[slot]);
+  }
   // The calendar day of a date or date-time field (see CalendarDayOf), without building its text;
   // nothing when unset or when the field holds no day.
   std::optional<CalendarDay> CalendarDayAt(size_t row, size_t field) const;
@@ -254,10 +278,11 @@ class RecordStore {
   size_t MoveRow(size_t from, std::string row);
   void EraseRow(size_t position);
   void RebuildKeyPrefixes();
-  // Puts the records (laid out in record order, their key prefixes in slotKeyPrefixes_) in key
-  // order; lengths: each key's length, 9 for longer.
-  void SortOnKeyStarts(std::vector<uint8_t> lengths);
+  // Puts the records (laid out in record order, their key starts in slotKeyPrefixes_ and
+  // slotKeyLengths_) in key order.
+  void SortOnKeyStarts();
   static uint64_t KeyPrefix(std::string_view key);
+  static uint8_t KeyLength(std::string_view key);  // the length, 9 for longer
   // The first record whose key is not less (upper: greater) than key.
   size_t KeyBound(std::string_view key, bool upper) const;
   void MoveTo(size_t position);
@@ -283,6 +308,9 @@ class RecordStore {
   // Locate and of inserting compare these first, so most of their steps read one array instead
   // of visiting a record each.
   std::vector<uint64_t> slotKeyPrefixes_;
+  // Beside each prefix, its key's length (9 for longer): a key of at most eight bytes is all in
+  // its prefix.
+  std::vector<uint8_t> slotKeyLengths_;
   std::vector<uint32_t> freeSlots_;
   RowOrder order_;                   // the slot of each record, in record order
   uint64_t nextId_ = 1;

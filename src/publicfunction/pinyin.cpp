@@ -65,16 +65,40 @@ std::string PinyinInitialOfChar(std::string_view text) {
   return letter ? std::string(1, letter) : std::string();
 }
 
-void AppendPinyinInitialsOfText(std::string_view text, std::string& out) {
+namespace {
+
+// Hands each initial of the text to take, in order (see PinyinInitialsOfText).
+template <class Take>
+void ForEachInitial(std::string_view text, Take take) {
   if (text.size() < 2) return;
   size_t anchor = 0;
   char letter = 0;
   for (; anchor < text.size(); ++anchor)
     if ((letter = InitialAt(text, anchor)) != 0) break;
   if (letter == 0) return;
-  out.push_back(letter);
+  take(letter);
   for (size_t q = anchor + 2; q < text.size(); q += 2)
-    if (const char next = InitialAt(text, q)) out.push_back(next);
+    if (const char next = InitialAt(text, q)) take(next);
+}
+
+}  // namespace
+
+void AppendPinyinInitialsOfText(std::string_view text, std::string& out) {
+  ForEachInitial(text, [&](char letter) { out.push_back(letter); });
+}
+
+bool PinyinInitialsHold(std::string_view text, std::string_view letters) {
+  // At most one initial for every two bytes and the first: a name's fit in a few bytes here,
+  // without a string built and searched for each of a million records.
+  char initials[64];
+  if (text.size() / 2 + 1 > std::size(initials))
+    return PinyinInitialsOfText(text).find(letters) != std::string::npos;
+  size_t count = 0;
+  ForEachInitial(text, [&](char letter) { initials[count++] = letter; });
+  if (letters.size() > count) return false;
+  for (size_t i = 0; i + letters.size() <= count; ++i)
+    if (std::equal(letters.begin(), letters.end(), initials + i)) return true;
+  return false;
 }
 
 std::string PinyinInitialsOfText(std::string_view text) {
@@ -104,16 +128,22 @@ static_assert(std::size(table::kSyllables) < 0xFFFF && kSetCount < 0xFFFF);
 
 bool InRange(unsigned char b, unsigned first, unsigned last) { return b >= first && b <= last; }
 
+std::uint16_t FourByteReadingSet(const char* text);
+
 // The reading set of the character at the start of text, 0 for none. The length is the
-// character's as CharacterLength gives it.
-std::uint16_t ReadingSetAt(const char* text, size_t length) {
-  const auto b1 = static_cast<unsigned char>(text[0]);
+// character's as CharacterLength gives it. The two-byte path is the common one and stays inline.
+inline std::uint16_t ReadingSetAt(const char* text, size_t length) {
   if (length == 2) {
+    const auto b1 = static_cast<unsigned char>(text[0]);
     const auto b2 = static_cast<unsigned char>(text[1]);
     if (!InRange(b1, 0x81, 0xFE) || !InRange(b2, 0x40, 0xFE)) return 0;
     return table::kTwoByte[(b1 - 0x81U) * 191U + (b2 - 0x40U)];
   }
-  if (length != 4) return 0;
+  return length == 4 ? FourByteReadingSet(text) : 0;
+}
+
+std::uint16_t FourByteReadingSet(const char* text) {
+  const auto b1 = static_cast<unsigned char>(text[0]);
   const auto b2 = static_cast<unsigned char>(text[1]);
   const auto b3 = static_cast<unsigned char>(text[2]);
   const auto b4 = static_cast<unsigned char>(text[3]);
@@ -136,9 +166,9 @@ PinyinReadings ReadingsOfSet(std::uint16_t set) {
 
 // The letter a character is typed as when it is one (in lower case; ü as v), else 0.
 char TypedLetter(std::string_view ch) {
-  if (ch.size() == 1 && ((ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z')))
-    return static_cast<char>(ch[0] | 0x20);
-  return ch == "\xA8\xB9" ? 'v' : 0;  // ü, as GB18030 writes it
+  if (ch.size() == 1)
+    return (ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z') ? static_cast<char>(ch[0] | 0x20) : 0;
+  return ch.size() == 2 && ch[0] == '\xA8' && ch[1] == '\xB9' ? 'v' : 0;  // ü, as GB18030 writes it
 }
 
 }  // namespace
@@ -162,12 +192,46 @@ PinyinNeedle::PinyinNeedle(std::string_view text) : text_(text) {
     i += length;
   }
   usable_ = letters && units_.size() <= kMaxUnits;
+  // Most characters of a text begin no run of the needle and follow none: what each reading set
+  // gives from nothing is worked out once, not per character of every record.
+  if (usable_ && units_.front().letter != 0) {
+    fromStart_.resize(kSetCount);
+    for (size_t set = 0; set < kSetCount; ++set) fromStart_[set] = Step(1, {}, 0, static_cast<std::uint16_t>(set));
+  }
+}
+
+std::uint64_t PinyinNeedle::Step(std::uint64_t reached, std::string_view ch, char letter, std::uint16_t set) const {
+  const size_t n = units_.size();
+  const std::uint32_t initials = kInitials[set];
+  std::uint64_t next = 1;
+  for (std::uint64_t pending = reached; pending != 0; pending &= pending - 1) {
+    const auto j = static_cast<size_t>(std::countr_zero(pending));
+    const Unit& unit = units_[j];
+    if (unit.letter == 0) {
+      if (std::string_view(text_.data() + unit.offset, unit.size) == ch) next |= std::uint64_t{2} << j;
+      continue;
+    }
+    if (letter != 0) {
+      if (letter == unit.letter) next |= std::uint64_t{2} << j;
+      continue;
+    }
+    if ((initials >> (unit.letter - 'a') & 1U) == 0) continue;
+    // Each reading starting with this letter takes as many more letters as agree with it.
+    for (size_t k = table::kSetStart[set]; k < table::kSetStart[set + 1]; ++k) {
+      const std::string_view syllable = table::kSyllables[table::kSetSyllables[k]];
+      if (syllable[0] != unit.letter) continue;
+      size_t taken = 1;
+      while (taken < syllable.size() && j + taken < n && units_[j + taken].letter == syllable[taken]) ++taken;
+      // Every beginning of the syllable up to there: one, two, … letters.
+      next |= ((std::uint64_t{2} << taken) - 2) << j;
+    }
+  }
+  return next;
 }
 
 bool PinyinNeedle::FoundIn(std::string_view text) const {
   if (!usable_) return false;
-  const size_t n = units_.size();
-  const std::uint64_t found = std::uint64_t{1} << n;
+  const std::uint64_t found = std::uint64_t{1} << units_.size();
   // Bit j: the first j units of the needle have been read from the characters just before this
   // one. Bit 0 always holds, as a run may start at any character.
   std::uint64_t reached = 1;
@@ -177,31 +241,8 @@ bool PinyinNeedle::FoundIn(std::string_view text) const {
     // What the character can be typed as: a letter of its own, or its readings.
     const char letter = TypedLetter(ch);
     const std::uint16_t set = length >= 2 ? ReadingSetAt(ch.data(), length) : 0;
-    const std::uint32_t initials = kInitials[set];
-
-    std::uint64_t next = 1;
-    for (std::uint64_t pending = reached; pending != 0; pending &= pending - 1) {
-      const auto j = static_cast<size_t>(std::countr_zero(pending));
-      const Unit& unit = units_[j];
-      if (unit.letter == 0) {
-        if (std::string_view(text_.data() + unit.offset, unit.size) == ch) next |= std::uint64_t{2} << j;
-        continue;
-      }
-      if (letter != 0) {
-        if (letter == unit.letter) next |= std::uint64_t{2} << j;
-        continue;
-      }
-      if ((initials >> (unit.letter - 'a') & 1U) == 0) continue;
-      // Each reading starting with this letter takes as many more letters as agree with it.
-      for (size_t k = table::kSetStart[set]; k < table::kSetStart[set + 1]; ++k) {
-        const std::string_view syllable = table::kSyllables[table::kSetSyllables[k]];
-        if (syllable[0] != unit.letter) continue;
-        size_t taken = 1;
-        while (taken < syllable.size() && j + taken < n && units_[j + taken].letter == syllable[taken]) ++taken;
-        // Every beginning of the syllable up to there: one, two, … letters.
-        next |= ((std::uint64_t{2} << taken) - 2) << j;
-      }
-    }
+    const std::uint64_t next =
+        reached == 1 && letter == 0 && !fromStart_.empty() ? fromStart_[set] : Step(reached, ch, letter, set);
     if (next & found) return true;
     reached = next;
     i += length;

@@ -25,6 +25,8 @@ std::string PinyinInitialOfChar(std::string_view text);
 std::string PinyinInitialsOfText(std::string_view text);
 // The same, appended to out (a search over every record builds one haystack after another).
 void AppendPinyinInitialsOfText(std::string_view text, std::string& out);
+// Whether PinyinInitialsOfText(text) holds letters, found without building it.
+bool PinyinInitialsHold(std::string_view text, std::string_view letters);
 
 // ---- Pinyin readings ------------------------------------------------------------------------
 // Every Chinese character GB18030 encodes reads as one or more toneless syllables ("zhang"; ü is
@@ -64,8 +66,13 @@ class PinyinNeedle {
     std::uint8_t size; // bytes of text_ from offset
     std::uint32_t offset;
   };
+  // The needle's runs after one more character: reached has bit j for each run that has read the
+  // first j units; the character is ch, typed as letter (0 for none), with its reading set.
+  std::uint64_t Step(std::uint64_t reached, std::string_view ch, char letter, std::uint16_t set) const;
+
   std::string text_;
   std::vector<Unit> units_;
+  std::vector<std::uint64_t> fromStart_;  // Step from bit 0 alone, by reading set; empty when unit 0 is no letter
   bool usable_ = false;
 };
 

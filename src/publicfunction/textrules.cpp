@@ -57,15 +57,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
-size_t CharacterLength(std::string_view text, size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x81 || lead > 0xFE) return 1;
-  const size_t left = text.size() - pos;
-  if (left < 2) return 1;
-  const auto second = static_cast<unsigned char>(text[pos + 1]);
-  return second >= 0x30 && second <= 0x39 ? std::min<size_t>(4, left) : 2;
-}
-
 std::string UpperCaseStandAloneAscii(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); i += CharacterLength(out, i)) out[i] = UpperAscii(out[i]);

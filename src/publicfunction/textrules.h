@@ -2,6 +2,7 @@
 // The byte rules every part of the program applies to its GB18030 text. They work on bytes, the
 // way the old program's string routines did, so results match its files and lists exactly.
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,8 +36,15 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // character of its own.
 
 // Length of the character that starts at pos (pos < text.size()); a character cut short by the
-// end of the text ends there.
-size_t CharacterLength(std::string_view text, size_t pos);
+// end of the text ends there. Inline: every search reads a million values through it.
+inline size_t CharacterLength(std::string_view text, size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x81 || lead > 0xFE) return 1;
+  const size_t left = text.size() - pos;
+  if (left < 2) return 1;
+  const auto second = static_cast<unsigned char>(text[pos + 1]);
+  return second >= 0x30 && second <= 0x39 ? std::min<size_t>(4, left) : 2;
+}
 
 // Upper-cases the ASCII letters that are characters of their own. A byte of a Chinese character
 // stays as it is even when it happens to be a letter (祎 is B5 74, the 74 a "t").

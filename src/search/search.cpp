@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <array>
 
 #include "contactschema.h"
 #include "fieldtext.h"
@@ -45,9 +46,7 @@ bool ValueRule::Matches(std::string_view value) const {
   if (withInitials_ && startsWithLetter_ && !HasAsciiLetter(value)) {
     // A match begins on a letter of its own, and the value has none: it can lie only in the
     // initials, which are nothing but capitals.
-    haystack_.clear();
-    publicfunction::AppendPinyinInitialsOfText(value, haystack_);
-    found = haystack_.find(needle_.Folded()) != std::string::npos;
+    found = publicfunction::PinyinInitialsHold(value, needle_.Folded());
   } else if (withInitials_) {
     // The value followed by its initials, each part read on its own.
     haystack_.assign(value);
@@ -70,6 +69,10 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
   const auto found = allFields ? std::nullopt : store.FindField(query.fieldChoice);
   const bool hasChosen = found.has_value();
   const size_t chosen = found.value_or(0);
+  const bool chosenIsText = hasChosen && store.IsTextField(chosen);
+  // The field the records are ordered on keeps the first bytes of every value apart from the
+  // records: names fit in them, and a search of names then need not visit the records at all.
+  const bool chosenIsKey = hasChosen && store.IndexField() == chosen;
   const bool listEverything = query.text == "all";
   const bool blankRule = !allFields && query.text.empty();
   // Every value lies between two ";": a text without one cannot reach across values.
@@ -77,16 +80,25 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
   // Dates, times and numbers read as ASCII text: a text with a Chinese character is never in
   // them, and they need not be turned into text to know it.
   const bool beyondAscii = std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return (c & 0x80) != 0; });
-  std::vector<size_t> searched;
+  struct Searched {
+    size_t field;
+    bool text;  // held as its text
+  };
+  std::vector<Searched> searched;
   for (size_t f = 0; f < store.FieldCount(); ++f)
-    if (!beyondAscii || !data::TextFormIsAscii(store.FieldDefs()[f].type)) searched.push_back(f);
+    if (!beyondAscii || !data::TextFormIsAscii(store.FieldDefs()[f].type))
+      searched.push_back({f, store.IsTextField(f)});
+  // A needle without letters to fold is the same bytes wherever it lies: a record whose value
+  // bytes do not hold it has it in none of its text fields, and one look at those bytes spares
+  // reading them field by field. Most records hold it nowhere.
+  const bool sieve = allFields && !acrossValues && !needle.Empty() && !needle.HasLetters();
 
   // Rows from begin to end, in order; each part of a parallel scan has its own buffers.
   const auto scan = [&](size_t begin, size_t end, std::vector<Match>& matches) {
     ValueRule rule = valueRule;
     std::string buffer;
-    const auto valueOf = [&](size_t row, size_t field) -> std::string_view {
-      if (store.IsTextField(field)) return store.TextViewAt(row, field);
+    const auto valueOf = [&](size_t row, size_t field, bool text) -> std::string_view {
+      if (text) return store.TextViewAt(row, field);
       buffer.clear();
       store.AppendTextAt(row, field, buffer);
       return buffer;
@@ -96,13 +108,17 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
     };
     std::string haystack;
     std::vector<size_t> partEnds;
+    std::array<char, 8> keyBuffer{};
     for (size_t row = begin; row < end; ++row) {
       // Only the calling thread has someone listening; the others report to nobody.
       if (((row - begin) & 0x3FFF) == 0) platform::ReportProgress(row - begin, end - begin);
       bool textRule = false;
       if (needle.Empty()) {
       } else if (allFields && !acrossValues) {
-        for (size_t i = 0; i < searched.size() && !textRule; ++i) textRule = needle.FoundIn(valueOf(row, searched[i]));
+        const bool inTexts = !sieve || store.ValueBytesAt(row).find(needle.Folded()) != std::string_view::npos;
+        for (size_t i = 0; i < searched.size() && !textRule; ++i)
+          if (inTexts || !searched[i].text)
+            textRule = needle.FoundIn(valueOf(row, searched[i].field, searched[i].text));
       } else if (allFields) {
         haystack.clear();
         partEnds.clear();
@@ -113,7 +129,9 @@ std::vector<Match> MatchingRecords(const data::RecordStore& store, const Query& 
         }
         textRule = needle.FoundIn(haystack, partEnds);
       } else if (hasChosen) {
-        textRule = rule.Matches(valueOf(row, chosen)) && (!query.refine || nameListed(row));
+        const std::optional<std::string_view> key = chosenIsKey ? store.ShortKeyAt(row, keyBuffer) : std::nullopt;
+        textRule =
+            rule.Matches(key ? *key : valueOf(row, chosen, chosenIsText)) && (!query.refine || nameListed(row));
       }
       const bool blank = blankRule && hasChosen && publicfunction::IsBlank(store.TextAt(row, chosen));
       for (bool holds : {textRule, listEverything, blank})

@@ -21,7 +21,10 @@ class SearchRules : public ::testing::Test {
     Add({{data::kFieldName, Gb(u8"张三")}, {data::kFieldSex, Gb(u8"男")}});
     Add({{data::kFieldName, Gb(u8"李四")}, {data::kFieldPhone, "  "}, {data::kFieldAddress, Gb(u8"张家口")}});
     Add({{data::kFieldName, "Mall"}, {data::kFieldPhone, "123"}, {data::kFieldHobbies, "a"}, {data::kFieldRelationship, "b"}});
-    Add({{data::kFieldName, Gb(u8"王五")}, {data::kFieldPhone, "456"}, {data::kFieldRelationship, "A"}});
+    Add({{data::kFieldName, Gb(u8"王五")},
+         {data::kFieldPhone, "456"},
+         {data::kFieldAddress, "78"},
+         {data::kFieldRelationship, "A"}});
   }
   void Add(const Contact& contact) {
     store_.Append();
@@ -59,6 +62,8 @@ TEST_F(SearchRules, Cases) {
       {"an empty field choice searches every field", "", "456", {wang}},
       {"; matches every record in all fields", all, ";", {mall, li, wang, zhang}},
       {"a;b matches across neighbouring fields", all, "a;b", {mall}},
+      {"neighbouring values are held back to back, but a match lies in one", all, "67", {}},
+      {"the end of one value and the next", all, "6;7", {wang}},
       {"a field choice that is no field name searches all", Gb(u8"姓"), "456", {wang}},
       {"the level letter with initials of the value", Gb(u8"关系"), "a", {wang}},
       {"a text reaching from the value into its initials", name, Gb(u8"三z"), {zhang}},
@@ -111,7 +116,8 @@ class PinyinSearch : public SearchRules {
   PinyinSearch() {
     for (const char8_t* name : {u8"王祎", u8"李㐀", u8"黄丽", u8"王喆", u8"朱镕基", u8"李赟", u8"孙㛃", u8"孙𠀉",
                                 u8"单田芳", u8"曾国藩", u8"解缙", u8"仇英", u8"朴树", u8"查良镛", u8"区志",
-                                u8"乐嘉", u8"长孙无忌", u8"重阳", u8"王小明", u8"吕布", u8"Tom李"})
+                                u8"乐嘉", u8"长孙无忌", u8"重阳", u8"王小明", u8"吕布", u8"Tom李",
+                                u8"欧阳娜娜娜"})
       Add({{data::kFieldName, Gb(name)}});
     Add({{data::kFieldName, Gb(u8"赵六")}, {data::kFieldAddress, Gb(u8"北京zs路")}});
     Add({{data::kFieldName, Gb(u8"：张")}});  // initials HN: BA D5 gives H, the lone C5 N
@@ -196,6 +202,9 @@ TEST_F(PinyinSearch, InitialsFullPinyinAndPolyphones) {
       {"yuej", Names({u8"乐嘉"})},
       {"zhangswj", Names({u8"长孙无忌"})},
       {"cswj", Names({u8"长孙无忌"})},
+      // names of eight bytes and of more are read alike
+      {"oynnn", Names({u8"欧阳娜娜娜"})},
+      {"ouyangnn", Names({u8"欧阳娜娜娜"})},
       {"zhongy", Names({u8"重阳"})},
       {"chongyang", Names({u8"重阳"})},
       // full pinyin, a beginning of each syllable, the two mixed

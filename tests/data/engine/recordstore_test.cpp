@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -664,6 +665,77 @@ TEST(RecordStore, EmptyDataSetKeepsTheFields) {
   EXPECT_EQ(Order(store), "c");
 }
 
+namespace {
+
+// Every record's short key, as the store hands it out from beside the order, is its index field's
+// value, and it is handed out exactly when that value is at most eight bytes.
+void ExpectShortKeysAgree(const RecordStore& store, size_t keyField) {
+  std::array<char, 8> buffer{};
+  for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
+    const std::string value(store.TextViewAt(row, keyField));
+    const std::optional<std::string_view> key = store.ShortKeyAt(row, buffer);
+    ASSERT_EQ(key.has_value(), value.size() <= 8) << "row " << row << ": " << value;
+    if (key) {
+      EXPECT_EQ(std::string(*key), value) << "row " << row;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(RecordStoreOrder, ShortKeysFollowEveryChangeOfTheRecords) {
+  RecordStore store;
+  CreateContactStore(store);
+  const size_t name = *store.FindField(kFieldName);
+  const auto rename = [&](const std::string& from, const std::string& to) {
+    ASSERT_TRUE(store.Locate(kFieldName, {from}));
+    store.Edit();
+    store.FieldByName(kFieldName).SetAsString(to);
+    store.Post();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"added one by one, of every length around eight bytes",
+       [&] {
+         for (const char* n : {"", "a", "abcdefg", "abcdefgh", "abcdefghi", "\xd5\xc5\xc8\xfd", "zzzzzzzzzzzz"})
+           AddContact(store, n);
+       }},
+      {"a name made longer than eight bytes", [&] { rename("abcdefgh", "abcdefgh-long"); }},
+      {"a long name made short", [&] { rename("zzzzzzzzzzzz", "zz"); }},
+      {"a record deleted and its slot taken by a new one",
+       [&] {
+         ASSERT_TRUE(store.Locate(kFieldName, {"a"}));
+         store.Delete();
+         AddContact(store, "bbbbbbbbbbbbbbbb");
+         AddContact(store, "b");
+       }},
+      {"records inserted from another store",
+       [&] {
+         RecordStore other;
+         CreateContactStore(other);
+         for (const char* n : {"c", "cccccccccc", "a"}) AddContact(other, n);
+         store.InsertRecordsFrom(other);
+       }},
+      {"the index taken away and given back", [&] {
+         store.SetIndexFieldNames("");
+         store.SetIndexFieldNames(kFieldName);
+       }},
+      {"loaded from its own bytes", [&] { store.LoadFromBytes(store.SaveToBytes(), "packet"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ExpectShortKeysAgree(store, name);
+  }
+  // Without an index there is no short key to hand out.
+  store.SetIndexFieldNames("");
+  std::array<char, 8> buffer{};
+  EXPECT_FALSE(store.ShortKeyAt(0, buffer).has_value());
+}
+
 TEST(RecordStoreOrder, LoadingSortsByWholeKeysWhateverTheirFirstEightBytes) {
   // Keys that share their first eight bytes, are shorter or longer than eight, carry zero bytes
   // or high bytes, and repeat: the order is that of the whole keys as bytes, equal keys in the
@@ -705,6 +777,7 @@ TEST(RecordStoreOrder, LoadingSortsByWholeKeysWhateverTheirFirstEightBytes) {
     std::vector<size_t> got;
     for (size_t r = 0; r < file.size(); ++r) got.push_back(std::stoul(store.TextAt(r, 1)));
     EXPECT_EQ(got, expected);
+    ExpectShortKeysAgree(store, 0);
     // Loaded again from its own, ordered, file: the same order, and Locate finds every key.
     RecordStore again;
     load(again, store.SaveToBytes());
