@@ -26,13 +26,16 @@ size_t UnitLength(std::string_view s, size_t i) {
   return 0;
 }
 
+// Opening a converter costs more than converting a name with it, and a list of thousands of
+// names converts each: every thread keeps one of each. Stateless, a call starts afresh whatever
+// the one before it met.
 QString DecodeRun(std::string_view run) {
-  QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
+  thread_local QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
   return decoder.decode(QByteArrayView(run.data(), static_cast<qsizetype>(run.size())));
 }
 
 QByteArray EncodeRun(QStringView run) {
-  QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
+  thread_local QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
   return encoder.encode(run);
 }
 
