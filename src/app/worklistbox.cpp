@@ -15,6 +15,9 @@ WorkingListBox::WorkingListBox(QWidget* parent) : QListWidget(parent) {
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DragDrop);
   setDefaultDropAction(Qt::CopyAction);
+  // A search can fill it with tens of thousands of names: they are laid out a batch at a time
+  // while the window is idle, rather than each measured before the first can be shown.
+  setLayoutMode(QListView::Batched);
 }
 
 QStringList WorkingListBox::mimeTypes() const { return {QString::fromLatin1(kMimeType)}; }
