@@ -359,16 +359,23 @@ void ReportRows(benchmark::State& state, std::vector<std::string> engine, std::v
 void Search(benchmark::State& state, const char* field, const std::string& text, const std::string& sql) {
   const int count = static_cast<int>(state.range(0));
   TForm1& form = *ProgramFor(count).form;
-  double engine = 0, sqlite = 0;
-  SqliteResult last;
-  for (auto _ : state) {
+  const auto search = [&] {
     form.SetWorkingList({});
     form.WorkingListFile.clear();
     form.ComboBox1->setCurrentText(QString::fromUtf8(field));
     form.ComboBox2->setCurrentText(publicfunction::ToQString(text));
     const auto t0 = Clock::now();
     form.BitBtn3Click();
-    const double seconds = Seconds(t0, Clock::now());
+    return Seconds(t0, Clock::now());
+  };
+  // The program's first search also builds what the introducer tree reads of every record (each
+  // later one reuses it until a record changes): it is shown apart, and the timed searches are
+  // the ones that follow, as a user's are.
+  state.counters["first_search_ms"] = search() * 1e3;
+  double engine = 0, sqlite = 0;
+  SqliteResult last;
+  for (auto _ : state) {
+    const double seconds = search();
     state.SetIterationTime(seconds);
     engine += seconds;
     last = SqliteSearch(bench::FixtureFor(count).sqliteFile, sql, text);
