@@ -35,6 +35,7 @@
 #include "dbcontrols.h"
 #include "error.h"
 #include "filesystem.h"
+#include "firstexposure.h"
 #include "gbtext.h"
 #include "listfile.h"
 #include "passwordgate.h"
@@ -783,6 +784,9 @@ void TForm1::OpenGate() {
   gateOpen_ = true;
   PageControl1->setCurrentWidget(TabSheet2);
   ToolsPage1->GateOpened(ClientDataSet1);
+  // The introducer lists read every record's introducer once, and would do it at the first search
+  // or click (some 50 ms at a million contacts): read once the window is drawn and the reminder up.
+  platform::WhenFirstExposed(this, this, [this] { Guard([&] { introducers_.Refresh(ClientDataSet1); }); });
 }
 
 void TForm1::RunGateAtStartup() {

@@ -295,6 +295,9 @@ class TForm1 : public QWidget {
   void ListBox4Click();
   void CheckBox1Click();
   bool GreyDisplay() const;
+  // Whether the introducer lists have every record's introducer at hand, read since the records
+  // last changed.
+  bool IntroducersRead() const { return introducers_.IsCurrentFor(ClientDataSet1); }
   // Whether a record bears this name; looked up without moving the current record.
   bool HasRecordNamed(const std::string& name) const;
 

@@ -67,8 +67,12 @@ std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string
       });
 }
 
+bool IntroducerColumn::IsCurrentFor(const data::RecordStore& store) const {
+  return store_ == &store && version_ == store.Version();
+}
+
 void IntroducerColumn::Refresh(const data::RecordStore& store) {
-  if (store_ == &store && version_ == store.Version()) return;
+  if (IsCurrentFor(store)) return;
   store_ = &store;
   version_ = store.Version();
   keys_.clear();

@@ -38,9 +38,12 @@ std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string
 class IntroducerColumn {
  public:
   std::vector<size_t> RowsIntroducedBy(const data::RecordStore& store, std::string_view name);
+  // Reads every record's introducer, unless it has since the store last changed; the first
+  // question after a change does it itself.
+  void Refresh(const data::RecordStore& store);
+  bool IsCurrentFor(const data::RecordStore& store) const;
 
  private:
-  void Refresh(const data::RecordStore& store);
   const data::RecordStore* store_ = nullptr;
   uint64_t version_ = 0;
   bool hasField_ = false;

@@ -10,8 +10,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QPointer>
-#include <QWindow>
 #include <exception>
 #include <functional>
 
@@ -21,6 +19,7 @@
 #include "csvmappingdialog.h"
 #include "dialogs.h"
 #include "filesystem.h"
+#include "firstexposure.h"
 #include "gbtext.h"
 #include "statusprogress.h"
 #include "people.h"
@@ -35,35 +34,6 @@ using publicfunction::Gb;
 using publicfunction::QStr;
 
 namespace {
-
-// Calls run once the window has been put on the screen and drawn (at once, queued, when it is
-// already), so that work started at start-up does not hold back the window's first appearance.
-void WhenFirstExposed(QWidget* window, QObject* context, std::function<void()> run) {
-  QWindow* handle = window->windowHandle();
-  if (!handle || handle->isExposed()) {
-    QMetaObject::invokeMethod(context, std::move(run), Qt::QueuedConnection);
-    return;
-  }
-  class ExposeWatch : public QObject {
-   public:
-    ExposeWatch(QWindow* watched, QObject* context, std::function<void()> run)
-        : QObject(watched), context_(context), run_(std::move(run)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-        // Queued: the window draws itself while it handles this event, before the call comes.
-        if (context_) QMetaObject::invokeMethod(context_, std::move(run_), Qt::QueuedConnection);
-        watched->removeEventFilter(this);
-        deleteLater();
-      }
-      return false;
-    }
-
-   private:
-    QPointer<QObject> context_;
-    std::function<void()> run_;
-  };
-  handle->installEventFilter(new ExposeWatch(handle, context, std::move(run)));
-}
 
 QPushButton* CommandButton(const char8_t* caption, const char* name, QWidget* parent) {
   auto* button = new QPushButton(QStr(caption), parent);
@@ -163,7 +133,7 @@ void ToolsPage::GateOpened(data::RecordStore& store) {
   // would end up beneath it. Once the main window is on the screen and drawn, the birthdays are
   // looked up (at a million contacts that takes a moment the window need not wait for) and the
   // reminder goes on top of it.
-  WhenFirstExposed(
+  platform::WhenFirstExposed(
       window(), this,
       [this, &store] {
         auto due = reminders::DueBirthdays(store, QDate::currentDate(), days_->value());

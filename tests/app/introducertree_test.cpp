@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,4 +128,22 @@ TEST_F(IntroducerTree, EditorDoubleClicks) {
   form.ClientDataSet1.Locate(data::kFieldName, {"me"});
   QTest::mouseDClick(form.DBEdit19, Qt::LeftButton);
   EXPECT_EQ(Current(), "lead");
+}
+
+// The introducers are read once the window is drawn, not at the first click: a first search at a
+// million contacts does not wait for them. A change to the records makes them stale until read
+// again.
+TEST_F(IntroducerTree, IntroducersAreReadOnceTheWindowIsDrawn) {
+  WithContacts(kFamily);
+  TForm1& form = Open();
+  QApplication::processEvents();
+  EXPECT_TRUE(form.IntroducersRead());
+  ClickRowNamed(Gb(u8"赵六"));
+  form.ClientDataSet1.Edit();
+  form.ClientDataSet1.FieldByName(data::kFieldIntroducer).SetAsString(Gb(u8"张三"));
+  form.ClientDataSet1.Post();
+  EXPECT_FALSE(form.IntroducersRead());
+  ClickRowNamed(Gb(u8"张三"));
+  EXPECT_TRUE(form.IntroducersRead());
+  EXPECT_EQ(Level1(), (std::vector<std::string>{Gb(u8"李四"), Gb(u8"王五"), Gb(u8"赵六")}));
 }
