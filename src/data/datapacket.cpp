@@ -552,7 +552,7 @@ std::optional<Packet> TryDecodePacketFile(const std::string& path, std::string_v
       if (packet.keys.field) {
         const std::string_view key = Row::Value(row, *packet.keys.field);
         packet.keys.prefixes.push_back(KeyPrefixOf(key));
-        packet.keys.lengths.push_back(static_cast<uint8_t>(std::min<size_t>(key.size(), 9)));
+        packet.keys.lengths.push_back(KeyLengthOf(key));
       }
       packet.rows.push_back(std::move(row));
     }

@@ -111,6 +111,10 @@ inline uint64_t KeyPrefixOf(std::string_view key) {
   return prefix;
 }
 
+// The length of a key as kept beside its prefix: 9 for any longer than eight bytes, which are not
+// all in the prefix.
+inline uint8_t KeyLengthOf(std::string_view key) { return static_cast<uint8_t>(key.size() < 9 ? key.size() : 9); }
+
 // The prefix and the length (9 for longer) of one field's value in every row, taken while the
 // rows are read and still at hand: a store kept in the order of that field checks the order on
 // these instead of visiting a million records again.

@@ -211,24 +211,14 @@ void RecordStore::SetIndexFieldNames(const std::string& fieldName) {
 
 void RecordStore::Resort() {
   Compact();
-  slotKeyPrefixes_.clear();
-  slotKeyLengths_.clear();
+  ClearKeyStarts();
   if (!indexField_) return;
   // After Compact the slots are the rows. One walk along the records takes the first eight bytes
   // of every key and how long it is (9 for longer); after it, keys are compared from these
   // arrays, and the records themselves only where two keys longer than eight bytes start alike.
   // A key of at most eight bytes is all in its prefix (padded with zeros), so of two equal
   // prefixes the shorter key is a start of the longer and comes first.
-  const size_t n = slots_.size();
-  slotKeyPrefixes_.reserve(slots_.capacity());
-  slotKeyPrefixes_.resize(n);
-  slotKeyLengths_.reserve(slots_.capacity());
-  slotKeyLengths_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const std::string_view key = KeyOf(slots_[i]);
-    slotKeyPrefixes_[i] = KeyPrefix(key);
-    slotKeyLengths_[i] = KeyLength(key);
-  }
+  for (uint32_t slot = 0; slot < slots_.size(); ++slot) SetKeyStart(slot, KeyOf(slots_[slot]));
   SortOnKeyStarts();
 }
 
@@ -295,47 +285,43 @@ void RecordStore::TakeRowsInOrder(std::vector<std::string> rows, std::vector<uin
   RebuildKeyPrefixes();
 }
 
-uint64_t RecordStore::KeyPrefix(std::string_view key) { return KeyPrefixOf(key); }
-
-uint8_t RecordStore::KeyLength(std::string_view key) {
-  return static_cast<uint8_t>(std::min<size_t>(key.size(), 9));
-}
-
-void RecordStore::RebuildKeyPrefixes() {
+void RecordStore::ClearKeyStarts() {
   slotKeyPrefixes_.clear();
   slotKeyLengths_.clear();
   if (!indexField_) return;
   slotKeyPrefixes_.reserve(slots_.capacity());
   slotKeyLengths_.reserve(slots_.capacity());
-  for (size_t slot = 0; slot < slots_.size(); ++slot) {
-    const std::string_view key = slotIds_[slot] == 0 ? std::string_view() : KeyOf(slots_[slot]);
-    slotKeyPrefixes_.push_back(KeyPrefix(key));
-    slotKeyLengths_.push_back(KeyLength(key));
+}
+
+void RecordStore::SetKeyStart(uint32_t slot, std::string_view key) {
+  if (slot >= slotKeyPrefixes_.size()) {
+    slotKeyPrefixes_.resize(slot + 1);
+    slotKeyLengths_.resize(slot + 1);
   }
+  slotKeyPrefixes_[slot] = KeyPrefixOf(key);
+  slotKeyLengths_[slot] = KeyLengthOf(key);
+}
+
+void RecordStore::RebuildKeyPrefixes() {
+  ClearKeyStarts();
+  if (!indexField_) return;
+  for (uint32_t slot = 0; slot < slots_.size(); ++slot)
+    SetKeyStart(slot, slotIds_[slot] == 0 ? std::string_view() : KeyOf(slots_[slot]));
 }
 
 uint32_t RecordStore::InsertRow(size_t position, std::string row, uint64_t id) {
-  const uint64_t prefix = indexField_ ? KeyPrefix(KeyOf(row)) : 0;
-  const uint8_t length = indexField_ ? KeyLength(KeyOf(row)) : 0;
   uint32_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
     freeSlots_.pop_back();
     slots_[slot] = std::move(row);
     slotIds_[slot] = id;
-    if (indexField_) {
-      slotKeyPrefixes_[slot] = prefix;
-      slotKeyLengths_[slot] = length;
-    }
   } else {
     slot = static_cast<uint32_t>(slots_.size());
     slots_.push_back(std::move(row));
     slotIds_.push_back(id);
-    if (indexField_) {
-      slotKeyPrefixes_.push_back(prefix);
-      slotKeyLengths_.push_back(length);
-    }
   }
+  if (indexField_) SetKeyStart(slot, KeyOf(slots_[slot]));
   order_.Insert(position, slot);
   ++version_;
   return slot;
@@ -371,9 +357,8 @@ size_t RecordStore::MoveRow(size_t from, std::string row) {
       std::memmove(order + from, order + from + 1, (to - from) * sizeof(uint32_t));
     order[to] = slot;
   }
-  slotKeyPrefixes_[slot] = KeyPrefix(KeyOf(row));
-  slotKeyLengths_[slot] = KeyLength(KeyOf(row));
   slots_[slot] = std::move(row);
+  SetKeyStart(slot, KeyOf(slots_[slot]));
   ++version_;
   return to;
 }
@@ -402,7 +387,7 @@ std::optional<size_t> RecordStore::RowOfId(uint64_t id, size_t hint) const {
 size_t RecordStore::KeyBound(std::string_view key, bool upper) const {
   // Prefixes order records the way their keys do (a longer key that starts alike never sorts
   // before), so equal prefixes are the only ones that need the whole keys compared.
-  const uint64_t prefix = KeyPrefix(key);
+  const uint64_t prefix = KeyPrefixOf(key);
   size_t lo = 0;
   size_t hi = order_.size();
   while (lo < hi) {

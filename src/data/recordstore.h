@@ -170,8 +170,6 @@ class RecordStore {
   // inside them, so bytes found nowhere in them are in none of its text fields. The other fields'
   // bytes are not their text.
   std::string_view ValueBytesAt(size_t row) const;
-  // Asks the processor to fetch a record's first bytes ahead of a scan reaching it: a scan over a
-  // million records otherwise waits on memory for each one in turn. Rows past the end are ignored.
   // The index field's number, when the store has one.
   std::optional<size_t> IndexField() const { return indexField_; }
   // A record's value of the index field when it is at most eight bytes, read from the array the
@@ -281,8 +279,11 @@ class RecordStore {
   // Puts the records (laid out in record order, their key starts in slotKeyPrefixes_ and
   // slotKeyLengths_) in key order.
   void SortOnKeyStarts();
-  static uint64_t KeyPrefix(std::string_view key);
-  static uint8_t KeyLength(std::string_view key);  // the length, 9 for longer
+  // Empties the key starts (with room for every slot when the store has an index).
+  void ClearKeyStarts();
+  // Puts the start of a slot's key (its prefix and length) beside the slot, growing the arrays
+  // for a slot beyond them.
+  void SetKeyStart(uint32_t slot, std::string_view key);
   // The first record whose key is not less (upper: greater) than key.
   size_t KeyBound(std::string_view key, bool upper) const;
   void MoveTo(size_t position);
