@@ -95,10 +95,7 @@ void MergeByKey::Flush() {
 
 void MergeUpdateFolder(RecordStore& store, RecordStore& scratch, const std::string& programDir) {
   ControlsDisabledScope suspended(store);
-  const std::string folder = InProgramDirectory(programDir, kUpdateDirName);
-  const std::string listing = publicfunction::ListDirectoryFiles(folder, false);
-  for (size_t start = 0, end; (end = listing.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    const std::string file = listing.substr(start, end - start);
+  for (const std::string& file : UpdateFiles(programDir)) {
     try {
       scratch.Close();
       scratch.LoadFromFile(file);
@@ -112,6 +109,15 @@ void MergeUpdateFolder(RecordStore& store, RecordStore& scratch, const std::stri
     }
   }
   store.First();
+}
+
+std::vector<std::string> UpdateFiles(const std::string& programDir) {
+  const std::string listing =
+      publicfunction::ListDirectoryFiles(InProgramDirectory(programDir, kUpdateDirName), false);
+  std::vector<std::string> files;
+  for (size_t start = 0, end; (end = listing.find("\r\n", start)) != std::string::npos; start = end + 2)
+    files.push_back(listing.substr(start, end - start));
+  return files;
 }
 
 }  // namespace data

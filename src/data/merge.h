@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "recordstore.h"
 
@@ -57,5 +58,8 @@ class MergeByKey {
 // field does not take stops the merge with the store's error, which names the update file; what
 // was merged before it stays.
 void MergeUpdateFolder(RecordStore& store, RecordStore& scratch, const std::string& programDir);
+
+// The files the merge reads, in its order: every entry of the update folder that is not a folder.
+std::vector<std::string> UpdateFiles(const std::string& programDir);
 
 }  // namespace data

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
 
 #include "error.h"
 #include "fieldtext.h"
@@ -98,6 +99,7 @@ void RecordStore::Open(Packet packet) {
   fields_ = std::move(packet.fields);
   slots_ = std::move(packet.rows);
   ++version_;
+  ++generation_;
   // As much room as the records have (see DecodePacketFile), so that adding one moves nothing.
   slotIds_.clear();
   slotIds_.reserve(slots_.capacity());
@@ -173,6 +175,7 @@ void RecordStore::Close() {
   if (unsaved_ && !fileName_.empty()) SaveToFile(fileName_);
   fields_.clear();
   TakeRowsInOrder({}, {});
+  ++generation_;
   LookAtAllAgain();
   editRow_.clear();
   current_ = 0;
@@ -189,6 +192,7 @@ void RecordStore::EmptyDataSet() {
   CheckBrowseMode();
   if (!order_.empty()) unsaved_ = true;
   TakeRowsInOrder({}, {});
+  ++generation_;
   current_ = 0;
   bof_ = eof_ = true;
   NotifyDataSetChanged();
@@ -692,14 +696,18 @@ void RecordStore::Post() {
 void RecordStore::PostOpenRecord() {
   if (state_ == State::Insert) {
     const size_t position = InsertPosition(editRow_);
+    if (changeSink_) TellChange(nextId_, std::nullopt, editRow_);
     InsertRow(position, std::move(editRow_), nextId_++);
     current_ = position;
-  } else if (indexField_ && KeyOf(editRow_) != KeyOf(RowAt(current_))) {
-    // The key changed: the record moves to its new place and stays current.
-    current_ = MoveRow(current_, std::move(editRow_));
   } else {
-    slots_[order_[current_]] = std::move(editRow_);
-    ++version_;
+    if (changeSink_ && editRow_ != RowAt(current_)) TellChange(IdAt(current_), RowAt(current_), editRow_);
+    if (indexField_ && KeyOf(editRow_) != KeyOf(RowAt(current_))) {
+      // The key changed: the record moves to its new place and stays current.
+      current_ = MoveRow(current_, std::move(editRow_));
+    } else {
+      slots_[order_[current_]] = std::move(editRow_);
+      ++version_;
+    }
   }
   NotePosted(order_[current_]);
   editRow_.clear();
@@ -727,6 +735,7 @@ void RecordStore::Delete() {
   if (order_.empty()) throw Error(kEmptyDataSet);
   editRow_.clear();
   modified_ = false;
+  if (changeSink_) TellChange(IdAt(current_), RowAt(current_), std::nullopt);
   EraseRow(current_);
   if (current_ >= order_.size() && current_ > 0) current_ = order_.size() - 1;
   bof_ = eof_ = order_.empty();
@@ -751,7 +760,10 @@ size_t RecordStore::DeleteRecordsWhere(const std::function<bool(size_t row)>& do
     rows.reserve(slots_.capacity());
     ids.reserve(slots_.capacity());
     for (size_t row = 0; row < n; ++row) {
-      if (remove[row]) continue;
+      if (remove[row]) {
+        if (changeSink_) TellChange(IdAt(row), std::move(slots_[order_[row]]), std::nullopt);
+        continue;
+      }
       rows.push_back(std::move(slots_[order_[row]]));
       ids.push_back(IdAt(row));
     }
@@ -779,6 +791,7 @@ void RecordStore::AppendRecordFromTexts(const std::vector<std::string>& texts) {
   }
   std::string row = builder.Take();
   const size_t position = InsertPosition(row);
+  if (changeSink_) TellChange(nextId_, std::nullopt, row);
   const uint32_t slot = InsertRow(position, std::move(row), nextId_++);
   current_ = position;
   NotePosted(slot);
@@ -897,6 +910,117 @@ bool RecordStore::TripValuesThroughText() {
   return true;
 }
 
+void RecordStore::RestoreRecords(const std::vector<std::pair<uint64_t, std::optional<std::string>>>& contents) {
+  CheckActive();
+  CheckBrowseMode();  // what the user was typing is a change of its own, told as any post is
+  if (contents.empty()) return;
+  const uint64_t currentId = order_.empty() ? 0 : IdAt(current_);
+  // A record brought back keeps its identity; new records must never be given it again.
+  for (const auto& [id, content] : contents) nextId_ = std::max(nextId_, id + 1);
+  // A few records are put back where they belong one by one, as posts and deletions are; many
+  // (an import taken back) in one pass over the records, which costs the same for any number.
+  constexpr size_t kOneByOne = 16;
+  if (contents.size() <= kOneByOne)
+    RestoreOneByOne(contents);
+  else
+    RestoreInOnePass(contents);
+  const std::optional<size_t> row = RowOfId(currentId, std::min(current_, order_.size()));
+  current_ = row ? *row : order_.empty() ? 0 : std::min(current_, order_.size() - 1);
+  bof_ = eof_ = order_.empty();
+  unsaved_ = true;
+  NotifyDataSetChanged();
+}
+
+void RecordStore::RestoreOneByOne(const std::vector<std::pair<uint64_t, std::optional<std::string>>>& contents) {
+  for (const auto& [id, content] : contents) {
+    const std::optional<size_t> row = RowOfId(id, std::min(current_, order_.size()));
+    if (!content) {
+      if (row) EraseRow(*row);
+      continue;
+    }
+    if (!row) {
+      NotePosted(InsertRow(InsertPosition(*content), *content, id));
+      continue;
+    }
+    const uint32_t slot = order_[*row];
+    if (indexField_ && KeyOf(*content) != KeyOf(RowAt(*row))) {
+      MoveRow(*row, *content);
+    } else {
+      slots_[slot] = *content;
+      ++version_;
+    }
+    NotePosted(slot);
+  }
+}
+
+void RecordStore::RestoreInOnePass(const std::vector<std::pair<uint64_t, std::optional<std::string>>>& contents) {
+  // The last content named for a record is the one it gets.
+  std::unordered_map<uint64_t, const std::optional<std::string>*> wanted;
+  wanted.reserve(contents.size());
+  for (const auto& [id, content] : contents) wanted[id] = &content;
+  const size_t n = order_.size();
+  std::vector<std::string> rows;
+  std::vector<uint64_t> ids;
+  rows.reserve(n + wanted.size());
+  ids.reserve(rows.capacity());
+  // Records that come back, or whose key changes, join the others in key order afterwards.
+  std::vector<std::pair<std::string, uint64_t>> joining;
+  for (size_t row = 0; row < n; ++row) {
+    const uint64_t id = IdAt(row);
+    const auto it = wanted.find(id);
+    if (it == wanted.end()) {
+      rows.push_back(std::move(slots_[order_[row]]));
+      ids.push_back(id);
+      continue;
+    }
+    const std::optional<std::string>& content = *it->second;
+    wanted.erase(it);
+    if (!content) continue;
+    if (indexField_ && KeyOf(*content) != KeyOf(RowAt(row))) {
+      joining.emplace_back(*content, id);
+    } else {
+      rows.push_back(*content);
+      ids.push_back(id);
+    }
+  }
+  // In the order they were named, so that records with equal keys come back in a fixed order.
+  for (const auto& [id, content] : contents) {
+    const auto it = wanted.find(id);
+    if (it == wanted.end() || it->second != &content) continue;
+    if (content) joining.emplace_back(*content, id);
+    wanted.erase(it);
+  }
+  if (indexField_)
+    std::stable_sort(joining.begin(), joining.end(),
+                     [&](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });
+  std::vector<std::string> merged;
+  std::vector<uint64_t> mergedIds;
+  merged.reserve(rows.size() + joining.size());
+  mergedIds.reserve(merged.capacity());
+  size_t i = 0;
+  for (auto& [row, id] : joining) {
+    // Records already there with an equal key stay in front, as for one insertion at a time.
+    while (i < rows.size() && (!indexField_ || !(KeyOf(row) < KeyOf(rows[i])))) {
+      merged.push_back(std::move(rows[i]));
+      mergedIds.push_back(ids[i]);
+      ++i;
+    }
+    merged.push_back(std::move(row));
+    mergedIds.push_back(id);
+  }
+  for (; i < rows.size(); ++i) {
+    merged.push_back(std::move(rows[i]));
+    mergedIds.push_back(ids[i]);
+  }
+  TakeRowsInOrder(std::move(merged), std::move(mergedIds));
+  LookAtAllAgain();
+}
+
+std::string RecordStore::TextOfContent(const std::string& content, size_t field) const {
+  if (field >= fields_.size() || !Row::IsSet(content, field)) return std::string();
+  return ValueToText(fields_[field], Row::Value(content, field));
+}
+
 void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   CheckActive();
   CheckBrowseMode();
@@ -905,7 +1029,10 @@ void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   const uint64_t currentId = order_.empty() ? 0 : IdAt(current_);
   std::vector<std::pair<std::string, uint64_t>> added;
   added.reserve(source.order_.size());
-  for (size_t row = 0; row < source.order_.size(); ++row) added.emplace_back(source.RowAt(row), nextId_++);
+  for (size_t row = 0; row < source.order_.size(); ++row) {
+    added.emplace_back(source.RowAt(row), nextId_++);
+    if (changeSink_) TellChange(added.back().second, std::nullopt, added.back().first);
+  }
   if (indexField_)
     std::stable_sort(added.begin(), added.end(),
                      [&](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });

@@ -46,6 +46,24 @@ class RecordStoreObserver {
   virtual void HandInPendingText() {}
 };
 
+// A change to one posted record as the store made it: the record's identity and its content
+// before and after, in the store's own form of a record (nothing: the record did not exist, or
+// exists no more). Putting a content back gives every value back exactly, unset ones included.
+struct RecordChange {
+  uint64_t id = 0;
+  std::optional<std::string> before;
+  std::optional<std::string> after;
+};
+
+// Told of every change to the posted records while it is set on a store (see SetChangeSink):
+// posts, deletions, and records added or deleted in bulk. Loading, emptying and the close's trip
+// of the values through their text are not told: they make records anew.
+class RecordChangeSink {
+ public:
+  virtual ~RecordChangeSink() = default;
+  virtual void RecordChanged(RecordChange change) = 0;
+};
+
 class RecordStore;
 
 // A field of the store's current (or open) record, addressed by its position.
@@ -211,6 +229,22 @@ class RecordStore {
   bool TripValuesThroughText();
   // Counts the records as written to the store's file, as a store just loaded from its file does.
   void MarkSaved() { unsaved_ = false; }
+
+  // --- Changes told and taken back ---
+  void SetChangeSink(RecordChangeSink* sink) { changeSink_ = sink; }
+  // Grows by one whenever the store takes records anew (loading, emptying, closing): identities
+  // told before then name records that exist no more.
+  uint64_t Generation() const { return generation_; }
+  // The identity of the current posted record; 0 when there is none (or a new one is open).
+  uint64_t CurrentId() const { return GetBookmark().id; }
+  // Gives each record named the content beside it (see RecordChange): nothing deletes it, a
+  // content replaces it, or brings it back with the same identity when it is gone. An open
+  // record is posted or cancelled first; nothing of it is told to the change sink. A record
+  // brought back takes its place in key order, after those with the same key. The current
+  // record stays current where it still exists.
+  void RestoreRecords(const std::vector<std::pair<uint64_t, std::optional<std::string>>>& contents);
+  // The text of a field of a record's content, as AsString would read it.
+  std::string TextOfContent(const std::string& content, size_t field) const;
   // Appends and posts a record whose fields take these texts, in field order, converted and cut
   // as assigning each with SetAsString would. Used by copies that move every field as text.
   void AppendRecordFromTexts(const std::vector<std::string>& texts);
@@ -321,6 +355,13 @@ class RecordStore {
   State state_ = State::Inactive;
   void NotePosted(uint32_t slot);
   void LookAtAllAgain();
+  void TellChange(uint64_t id, std::optional<std::string> before, std::optional<std::string> after) {
+    if (changeSink_) changeSink_->RecordChanged({id, std::move(before), std::move(after)});
+  }
+  void RestoreOneByOne(const std::vector<std::pair<uint64_t, std::optional<std::string>>>& contents);
+  void RestoreInOnePass(const std::vector<std::pair<uint64_t, std::optional<std::string>>>& contents);
+  RecordChangeSink* changeSink_ = nullptr;
+  uint64_t generation_ = 0;
   uint64_t version_ = 0;
   bool lookAtAll_ = true;             // see RowsPostedSinceLookedAt
   // Records posted since (identity, and the slot they were in), while lookAtAll_ is false.
