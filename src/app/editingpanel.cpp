@@ -77,7 +77,11 @@ void TForm1::WireEditingPanel() {
 
 // ---- record upkeep --------------------------------------------------------------------------
 
-void TForm1::PurgeEmptyRecords() { data::PurgeEmptyRecords(ClientDataSet1); }
+// The purge runs at every Save and Add; what it removes held nothing the user typed, and taking
+// it back would only bring empty records back.
+void TForm1::PurgeEmptyRecords() {
+  RunUnrecorded([this] { data::PurgeEmptyRecords(ClientDataSet1); });
+}
 
 std::vector<std::string> TForm1::CompactDataFile() {
   return data::CompactDataFile(ClientDataSet1, ClientDataSet2, programDir_);
@@ -125,7 +129,7 @@ bool TForm1::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   // One key press deletes one record at most: Ctrl+Delete is the grid's own deletion, which asks
   // first; Delete alone deletes at once.
   if (modifiers & Qt::ControlModifier) {
-    if (ClientDataSet1.RecordCount() > 0 && dialogs_.ConfirmOkCancel("Delete record?")) ClientDataSet1.Delete();
+    if (ClientDataSet1.RecordCount() > 0 && dialogs_.ConfirmOkCancel(Gb(u8"删除这条记录吗?"))) ClientDataSet1.Delete();
   } else {
     N1Click();
   }
@@ -204,10 +208,36 @@ bool TForm1::AnyNameToLookUp() const {
 
 void TForm1::DBEdit1Exit() { nameLookupFlag_ = 0; }
 
-void TForm1::DBEdit1Change() {
+void TForm1::ShowRecordPosition() {
   Label30->setText(QStringLiteral("记录总数: %1   当前记录: %2")
                        .arg(ClientDataSet1.RecordCount())
                        .arg(ClientDataSet1.RecNo()));
+}
+
+namespace {
+
+// The status line's counts follow every move and every change of the records, not only a new
+// name in the name editor: after a Save that purged records, the number shown is the current
+// record's.
+class PositionObserver : public data::RecordStoreObserver {
+ public:
+  explicit PositionObserver(TForm1& form) : form_(form) {}
+  void DataSetChanged() override { form_.ShowRecordPosition(); }
+  void Scrolled() override { form_.ShowRecordPosition(); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::FollowRecordPosition() {
+  positionObserver_ = std::make_unique<PositionObserver>(*this);
+  ClientDataSet1.AddObserver(positionObserver_.get());
+}
+
+void TForm1::DBEdit1Change() {
+  ShowRecordPosition();
   if (nameLookupFlag_ != 1 || !AnyNameToLookUp()) return;
   ListBox2->clear();
   ListBox3->clear();

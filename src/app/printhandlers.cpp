@@ -12,6 +12,7 @@
 #include "programfiles.h"
 #include "publicfunction.h"
 #include "statusprogress.h"
+#include "changejournal.h"
 #include "tform1.h"
 #include "tform2.h"
 
@@ -45,7 +46,20 @@ void TForm1::GeneratePrintSheet() {
 }
 
 void TForm1::BitBtn5Click() {
+  // Nothing to merge is said before anything is asked or moved.
+  if (data::UpdateFiles(programDir_).empty()) {
+    dialogs_.ShowMessage(Gb(u8"[更新数据]目录中没有数据文件, 没有可以合并的记录。") + "\r\n" +
+                         data::InProgramDirectory(programDir_, data::kUpdateDirName));
+    return;
+  }
   if (!dialogs_.AskYesNo(Gb(u8"请确定[更新数据]目录中的数据是最新的(Y/N)?"), Gb(u8"提示!"))) return;
   const auto shown = StatusProgress1->Show(publicfunction::QStr(u8"正在合并更新数据"));
+  ClientDataSet1.CheckBrowseMode();  // typed text is a step of its own
+  data::ChangeJournal::Step step(*journal_, Gb(u8"更新数据"));
+  // The step is named for what the merge did, also when an error stopped it halfway.
+  struct Namer {
+    data::ChangeJournal::Step& step;
+    ~Namer() { step.Rename(Gb(u8"更新数据 ") + std::to_string(step.ChangeCount()) + Gb(u8" 人")); }
+  } namer{step};
   data::MergeUpdateFolder(ClientDataSet1, ClientDataSet2, programDir_);
 }

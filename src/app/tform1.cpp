@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "caption.h"
+#include "changejournal.h"
 #include "contactschema.h"
 #include "dbcontrols.h"
 #include "error.h"
@@ -121,6 +122,7 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
 
   data::CreateContactStore(ClientDataSet1);  // the empty-store template, until the file is read
   DataSource1 = std::make_unique<app::DataSource>(ClientDataSet1);
+  BuildRecordHistory();
 
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
   TabSheet2 = Named(new QWidget, "TabSheet2");
@@ -136,6 +138,7 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
   ToolsPage1 = Named(new tools::ToolsPage(data::InProgramDirectory(programDir_, data::kOptionsFileName), dialogs_),
                      "ToolsPage1");
   ToolsPage1->SetWorkingList([this] { return WorkingList(); });
+  ToolsPage1->AddRecordHistory(undoAction, redoAction);
   PageControl1->addTab(ToolsPage1, QStr(u8"工具"));
   PageControl1->setCurrentWidget(TabSheet1);
   WireHandlers();
@@ -158,6 +161,7 @@ TForm1::~TForm1() {
   // A data file that start-up could not read, or whose changes the user gave up at the close,
   // is never written by the store on its way out.
   if (dataFileProtected_) ClientDataSet1.SetFileName("");
+  if (positionObserver_) ClientDataSet1.RemoveObserver(positionObserver_.get());
   // The data-aware controls go first, while the data source they are linked to still exists.
   destroying_ = true;
   delete PageControl1;
@@ -196,6 +200,9 @@ void TForm1::BuildDatabasePage() {
   N3 = Named(PopupMenu1->addAction(QStr(u8"复位")), "N3");
   PopupMenu1->addSeparator();
   N8 = Named(PopupMenu1->addAction(QStr(u8"下线图")), "N8");
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(undoAction);
+  PopupMenu1->addAction(redoAction);
   app::KeepSelectionOnRightClick(DBGrid1);
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -278,6 +285,11 @@ void TForm1::BuildDatabasePage() {
   auto* status = new QHBoxLayout(Panel4);
   status->setContentsMargins(4, 0, 4, 0);
   status->addWidget(Label30);
+  // Takes the room between the counts and the progress; a long message is cut, not the layout
+  // changed.
+  statusMessage = Named(new QLabel(Panel4), "statusMessage");
+  statusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status->addWidget(statusMessage, 1);
   StatusProgress1 = std::make_unique<platform::StatusProgress>(Panel4);
   page->addWidget(Panel4);
 
@@ -782,6 +794,8 @@ void TForm1::OpenGate() {
   Panel1->show();
   ListBox4->show();
   gateOpen_ = true;
+  if (!positionObserver_) FollowRecordPosition();
+  ShowRecordPosition();
   PageControl1->setCurrentWidget(TabSheet2);
   ToolsPage1->GateOpened(ClientDataSet1);
   // The introducer lists read every record's introducer once, and would do it at the first search

@@ -7,6 +7,7 @@
 #include <QModelIndexList>
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,14 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
+class QUndoStack;
 class TForm2;
 namespace platform {
 class StatusProgress;
+}
+namespace data {
+class ChangeJournal;
+struct ChangeStep;
 }
 namespace tools {
 class ToolsPage;
@@ -153,6 +159,7 @@ class TForm1 : public QWidget {
 
   QFrame* Panel4 = nullptr;  // status bar
   QLabel* Label30 = nullptr;
+  QLabel* statusMessage = nullptr;  // what just happened to the records: deleted, undone, a namesake
   // How far long work has come, at the right end of the status line.
   std::unique_ptr<platform::StatusProgress> StatusProgress1;
 
@@ -334,6 +341,26 @@ class TForm1 : public QWidget {
   void SaveSearchHistory();
   std::vector<std::string> SearchHistory() const;
 
+  // ---- the history of changes to the records: undo and redo
+  // Steps kept: every change of a long session, within reason (an import's step holds its records).
+  static constexpr int kKeptSteps = 500;
+  QAction* undoAction = nullptr;  // "撤销 删除 张三", Ctrl+Z
+  QAction* redoAction = nullptr;  // "重做 …", Ctrl+Y and Ctrl+Shift+Z
+  QUndoStack* RecordHistory() const { return undoStack_; }
+  void Undo();
+  void Redo();
+  // Runs a change of many records as one step of the history, named for the user ("导入 3 人");
+  // the step is kept whatever becomes of the change, and posted typed text is a step before it.
+  void RunAsOneStep(const std::string& name, const std::function<void()>& change);
+  // Runs work whose changes need not be taken back (the purge of empty records).
+  void RunUnrecorded(const std::function<void()>& change);
+  // The records were taken anew (a reload): no step before can be taken back.
+  void ForgetRecordHistory();
+  void ShowStatus(const std::string& message);
+  // The record count and the current record's number, as the status line shows them.
+  void ShowRecordPosition();
+  void FollowRecordPosition();
+
   // ---- downline window
   void N8Click();  // opens it on the current person
 
@@ -360,6 +387,13 @@ class TForm1 : public QWidget {
 
  private:
   void BuildDatabasePage();
+  void BuildRecordHistory();
+  void StepDone(data::ChangeStep step);
+  void TellAboutChange(const data::RecordChange& change);
+  void StepThroughHistory(bool back);
+  QUndoStack* undoStack_ = nullptr;
+  std::unique_ptr<data::ChangeJournal> journal_;
+  std::unique_ptr<data::RecordStoreObserver> positionObserver_;
   void BuildEditingPanel();
   void BuildSearchPanel();
   void BuildSettingsPage();

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <functional>
@@ -255,6 +256,22 @@ void ToolsPage::Export(ExportFormat format) {
       message += Gb(u8"; 列表中有 ") + std::to_string(selection.missingNames) + Gb(u8" 个名字没有记录, 未导出");
     dialogs_.ShowMessage(message);
   });
+}
+
+void ToolsPage::AddRecordHistory(QAction* undo, QAction* redo) {
+  auto* group = new QGroupBox(QStr(u8"记录的修改"), this);
+  group->setObjectName(QStringLiteral("RecordHistory"));
+  auto* row = new QHBoxLayout(group);
+  for (QAction* action : {undo, redo}) {
+    auto* button = new QToolButton(group);
+    button->setDefaultAction(action);
+    button->setObjectName(action->objectName() + QStringLiteral("Button"));
+    row->addWidget(button);
+  }
+  row->addStretch();
+  // Below the imports, which make the steps most worth taking back.
+  auto* page = static_cast<QVBoxLayout*>(layout());
+  page->insertWidget(page->indexOf(findChild<QGroupBox*>(QStringLiteral("Exchange"), Qt::FindDirectChildrenOnly)) + 1, group);
 }
 
 }  // namespace tools

@@ -12,6 +12,7 @@
 #include "inifile.h"
 #include "people.h"
 
+class QAction;
 class QCheckBox;
 class QRadioButton;
 class QSpinBox;
@@ -44,6 +45,9 @@ class ToolsPage : public QWidget {
   // Where the names of the working list come from, for "当前列表中的人"; without it the list is
   // taken as empty.
   void SetWorkingList(std::function<std::vector<std::string>()> workingList);
+  // Buttons for the window's undo and redo of changes to the records, under the commands that
+  // change them.
+  void AddRecordHistory(QAction* undo, QAction* redo);
 
   QSpinBox* DaysBox() const { return days_; }
   QCheckBox* RemindBox() const { return remind_; }

@@ -205,7 +205,7 @@ TEST_F(EditingPanel, DeleteKeysInTheGrid) {
   EXPECT_EQ(Store().RecordCount(), 3);
   QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // asked, confirmed: one record
   EXPECT_EQ(Column(data::kFieldName), (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(dialogs_.Texts("okcancel"), (std::vector<std::string>{"Delete record?", "Delete record?"}));
+  EXPECT_EQ(dialogs_.Texts("okcancel"), (std::vector<std::string>{Gb(u8"删除这条记录吗?"), Gb(u8"删除这条记录吗?")}));
   QTest::keyClick(form.DBGrid1, Qt::Key_Delete);  // at once, without a question
   EXPECT_EQ(Column(data::kFieldName), std::vector<std::string>{"c"});
   EXPECT_EQ(dialogs_.Texts("okcancel").size(), 2U);
@@ -416,12 +416,12 @@ TEST_F(EditingPanel, ArrowKeysInTheNameEditorBrowseOnRelease) {
   EXPECT_TRUE(form.DBEdit1->hasFocus());
 }
 
-TEST_F(EditingPanel, StatusLineFollowsTheNameEditorText) {
+TEST_F(EditingPanel, StatusLineFollowsTheCurrentRecord) {
   WithContacts({Named("a"), Named("a"), Named("b")});
   TForm1& form = Open();
   EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 1"));
-  Store().Next();  // same name: the editor's text does not change, nor does the line
-  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 1"));
+  Store().Next();  // the same name: the editor's text does not change, the number does
+  EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 2"));
   Store().Next();
   EXPECT_EQ(form.Label30->text(), QStr(u8"记录总数: 3   当前记录: 3"));
 }
