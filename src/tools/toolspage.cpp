@@ -187,7 +187,7 @@ void ToolsPage::ImportVCard() {
   const auto chosen = dialogs_.OpenFileName({lastFolder_, "", "vcf"});
   if (!chosen) return;
   Remember(*chosen);
-  Guarded([&] { ImportPeople([&] { return exchange::ReadVCardFile(*chosen); }); });
+  Guarded([&] { ImportPeople([&] { return exchange::ReadVCardFile(*chosen).people; }); });
 }
 
 void ToolsPage::ImportCsv() {

@@ -161,7 +161,8 @@ TEST(CsvRoundTrip, EveryFieldThroughAFileAndBackGivesTheSameRecords) {
   exchangetest::Fill(first, {P({{u8"姓名", u8"张三"},         {u8"性别", u8"男"},
                                 {u8"配偶", u8"李梅"},         {u8"类别", u8"A"},
                                 {u8"出生日期", u8"1990-05-01"}, {u8"配偶出生日期", u8"1991-12-31"},
-                                {u8"电话", u8"013800138000 0755-1234567"},
+                                // as an import writes numbers down, so the new records compare
+                                {u8"电话", u8"013800138000 07551234567"},
                                 {u8"住址", u8"南山区,\"科技\"路"},  {u8"职业", u8"教师"},
                                 {u8"收入", u8"10,000"},       {u8"婚否", u8"是"},
                                 {u8"学历", u8"本科"},         {u8"爱好", u8"喝茶"},
@@ -176,10 +177,14 @@ TEST(CsvRoundTrip, EveryFieldThroughAFileAndBackGivesTheSameRecords) {
   const std::string path = dir.File(Gb(u8"导出.csv"));
   exchange::WriteCsvFile(path, first, exchange::AllRows(first).rows);
   const exchange::CsvTable table = exchange::ReadCsvFile(path);
-  const exchange::ImportSummary back =
-      exchange::ImportPeople(second, exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header)));
+  const std::vector<exchange::Person> people = exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header));
+  const exchange::ImportSummary back = exchange::ImportPeople(second, people);
   EXPECT_EQ(back.added, 3);
   EXPECT_EQ(Show(exchangetest::Records(second)), Show(exchangetest::Records(first)));
+  // Into the store it came from: everybody is there already, with everything.
+  const auto before = exchangetest::Records(first);
+  EXPECT_EQ(exchange::ImportPeople(first, people).upToDate, 3);
+  EXPECT_EQ(Show(exchangetest::Records(first)), Show(before));
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(ExchangeWindow, ExportEveryRecordToExcelAndVCard) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{Gb(u8"已导出 2 人到文件 \"") + workbook + "\"",
                                                   Gb(u8"已导出 2 人到文件 \"") + cards + "\""}));
   EXPECT_TRUE(testsupport::ReadBytes(workbook).starts_with("PK\x03\x04")) << "a zip container";
-  const std::vector<exchange::Person> people = exchange::ReadVCardFile(cards);
+  const std::vector<exchange::Person> people = exchange::ReadVCardFile(cards).people;
   ASSERT_EQ(people.size(), 2U);
   EXPECT_EQ(people[0].at(data::kFieldName), Gb(u8"李四"));
   EXPECT_EQ(people[1].at(data::kFieldName), Gb(u8"张三"));
@@ -210,7 +210,7 @@ TEST_F(ExchangeWindow, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(Messages().empty());
   Click("ExportVCard");
   EXPECT_EQ(dialogs_.Texts("yesno"), (std::vector<std::string>(2, Gb(u8"文件已经存在,是否覆盖?"))));
-  EXPECT_EQ(exchange::ReadVCardFile(path).size(), 2U);
+  EXPECT_EQ(exchange::ReadVCardFile(path).people.size(), 2U);
 }
 
 TEST_F(ExchangeWindow, NothingToExportAsksForNoFile) {
