@@ -370,8 +370,9 @@ std::vector<std::string> SplitPhones(std::string_view phones) {
   for (const QString& group : publicfunction::ToQString(phones).split(separators, Qt::SkipEmptyParts)) {
     QStringList pieces = group.split(spaces, Qt::SkipEmptyParts);
     if (pieces.isEmpty()) continue;
-    static const QRegularExpression countryCode(QStringLiteral("^(?:\\+\\d{1,3}|0086)$"));
-    bool whole = false;  // some piece is a number by itself (a country code is not)
+    // A country code or an area code in brackets starts the number after it.
+    static const QRegularExpression countryCode(QStringLiteral("^(?:\\+\\d{1,3}|0086|\\(\\d{1,5}\\))$"));
+    bool whole = false;  // some piece is a number by itself (a prefix is not)
     for (const QString& piece : pieces) {
       int digits = 0;
       for (const QChar c : piece) digits += c.isDigit() ? 1 : 0;

@@ -263,6 +263,7 @@ TEST(PhoneNumbers, SplitAtSeparatorsAndAtSpacesBetweenWholeNumbers) {
       {u8" ; ", {}},
       {u8"+86 139-0000-6666 13800138000", {u8"+86 139-0000-6666", u8"13800138000"}},  // a country code by itself
       {u8"+86 138 0013 8000", {u8"+86 138 0013 8000"}},
+      {u8"(415) 555-0100 13800138000", {u8"(415) 555-0100", u8"13800138000"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> expected;
