@@ -4,6 +4,9 @@
 //   rivavaru-data new [--force] FILE            an empty contact data file
 //   rivavaru-data sample [--force] COUNT FILE   COUNT generated contacts, for trying the
 //                                               program out (and testing it) at size
+//   rivavaru-data import [--dry-run] FILE DATAFILE  the contacts of a vCard or CSV file added
+//                                               to a data file, as the "工具" page imports
+//                                               them; --dry-run only counts
 //
 // Any failure is one line on standard error and a non-zero exit.
 
@@ -17,6 +20,7 @@
 #include "contactgen.h"
 #include "contactschema.h"
 #include "datadump.h"
+#include "dataimport.h"
 #include "error.h"
 #include "filesystem.h"
 #include "gbtext.h"
@@ -27,7 +31,8 @@ namespace {
 const char* const kUsage =
     "usage: rivavaru-data dump [--codepage NAME] FILE\n"
     "       rivavaru-data new [--force] FILE\n"
-    "       rivavaru-data sample [--force] COUNT FILE\n";
+    "       rivavaru-data sample [--force] COUNT FILE\n"
+    "       rivavaru-data import [--dry-run] FILE DATAFILE\n";
 
 // Command-line arguments arrive in the locale's encoding; the program's paths are GB18030.
 std::string PathArgument(const char* arg) { return publicfunction::ToGb(QString::fromLocal8Bit(arg)); }
@@ -128,6 +133,31 @@ int Sample(const std::vector<std::string>& args) {
   return WriteNewFile(*parsed, parsed->words[1], store.SaveToBytes());
 }
 
+int Import(const std::vector<std::string>& args) {
+  bool dryRun = false;
+  std::vector<std::string> words;
+  for (const std::string& a : args) {
+    if (a == "--dry-run") {
+      dryRun = true;
+    } else if (!a.empty() && a[0] != '-') {
+      words.push_back(a);
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (words.size() != 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const exchange::ImportSummary summary =
+      tools::ImportIntoDataFile(PathArgument(words[0].c_str()), PathArgument(words[1].c_str()), dryRun);
+  const std::string text = dryRun ? exchange::PreviewText(summary) + publicfunction::Gb(u8" (试运行, 未更改数据文件)")
+                                  : exchange::SummaryText(summary);
+  std::printf("%s\n", publicfunction::ToQString(text).toUtf8().constData());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +171,7 @@ int main(int argc, char** argv) {
     if (command == "dump") return Dump(args);
     if (command == "new") return New(args);
     if (command == "sample") return Sample(args);
+    if (command == "import") return Import(args);
     if (command == "--help" || command == "-h") {
       std::fputs(kUsage, stdout);
       return 0;

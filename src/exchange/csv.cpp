@@ -42,13 +42,26 @@ const std::map<std::string, std::string>& Aliases() {
          {u8"生日", u8"出生", u8"出生年月", u8"出生年月日", u8"birthday", u8"birthdate", u8"dateofbirth", u8"dob"}},
         {&data::kFieldSpouseBirthDate, {u8"配偶生日", u8"spousebirthday"}},
         {&data::kFieldPhone,
-         {u8"手机", u8"手机号", u8"手机号码", u8"电话号码", u8"联系电话", u8"联系方式", u8"移动电话", u8"phone",
-          u8"phonenumber", u8"mobile", u8"mobilephone", u8"cellphone", u8"tel", u8"telephone"}},
+         {u8"手机", u8"手机号", u8"手机号码", u8"电话号码", u8"联系电话", u8"联系方式", u8"移动电话", u8"座机",
+          u8"phone", u8"phonenumber", u8"mobile", u8"mobilephone", u8"cellphone", u8"tel", u8"telephone",
+          // Google Contacts and Outlook
+          u8"phone1value", u8"phone2value", u8"phone3value", u8"phone4value", u8"phone5value", u8"businessphone",
+          u8"businessphone2", u8"homephone", u8"homephone2", u8"otherphone", u8"primaryphone", u8"carphone"}},
         {&data::kFieldAddress,
-         {u8"地址", u8"家庭住址", u8"家庭地址", u8"联系地址", u8"住所", u8"address", u8"homeaddress"}},
+         {u8"地址", u8"家庭住址", u8"家庭地址", u8"联系地址", u8"住所", u8"address", u8"homeaddress",
+          u8"address1formatted"}},
+        // "Title" is not here: Outlook means Mr. or Ms. by it.
         {&data::kFieldOccupation,
-         {u8"工作", u8"职务", u8"单位", u8"工作单位", u8"公司", u8"occupation", u8"job", u8"jobtitle", u8"title",
-          u8"company", u8"organization"}},
+         {u8"工作", u8"职务", u8"单位", u8"工作单位", u8"公司", u8"occupation", u8"job", u8"jobtitle",
+          u8"organization1title"}},
+        {&kFamilyName, {u8"姓", u8"姓氏", u8"familyname", u8"lastname", u8"surname"}},
+        {&kGivenName, {u8"名", u8"givenname", u8"firstname"}},
+        {&kMiddleName, {u8"中间名", u8"additionalname", u8"middlename"}},
+        {&kToRemarks,
+         {u8"邮箱", u8"电子邮件", u8"电子邮箱", u8"微信", u8"微信号", u8"qq", u8"qq号", u8"网址", u8"主页", u8"email",
+          u8"emailaddress", u8"email2address", u8"email3address", u8"email1value", u8"email2value", u8"email3value",
+          u8"wechat", u8"webpage", u8"website", u8"website1value", u8"company", u8"organization",
+          u8"organization1name", u8"department", u8"organization1department"}},
         {&data::kFieldIncome, {u8"income"}},
         {&data::kFieldMarried, {u8"婚姻", u8"婚姻状况", u8"married", u8"maritalstatus"}},
         {&data::kFieldEducation, {u8"文化程度", u8"education"}},
@@ -164,6 +177,11 @@ CsvTable ParseCsv(std::string_view bytes) {
 
 CsvTable ReadCsvFile(const std::string& path) {
   const std::string bytes = platform::ReadWholeFile(path);
+  // Text never holds a NUL byte; a picture or a program chosen by mistake does, near its start.
+  if (bytes.find('\0') != std::string::npos && !bytes.starts_with("PK\x03\x04") &&
+      !bytes.starts_with("\xD0\xCF\x11\xE0"))
+    throw platform::Error(Gb(u8"文件 \"") + path + Gb(u8"\" 不是文本文件, 无法作为 CSV 导入"),
+                          platform::ErrorCause::BadContent);
   // A workbook chosen in place of its CSV would show as a page of garbage in the preview.
   if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("\xD0\xCF\x11\xE0"))
     throw platform::Error(Gb(u8"文件 \"") + path +
@@ -177,7 +195,9 @@ ColumnMapping GuessMapping(const std::vector<std::string>& header) {
   std::set<std::string> taken;
   for (const std::string& column : header) {
     const auto it = Aliases().find(HeaderKey(column));
-    if (it != Aliases().end() && taken.insert(it->second).second)
+    // Numbers and the values kept in "备注" gather from every column that holds them.
+    const bool gathers = it != Aliases().end() && (it->second == data::kFieldPhone || it->second == kToRemarks);
+    if (it != Aliases().end() && (taken.insert(it->second).second || gathers))
       mapping.push_back(it->second);
     else
       mapping.emplace_back();
@@ -185,19 +205,53 @@ ColumnMapping GuessMapping(const std::vector<std::string>& header) {
   return mapping;
 }
 
+namespace {
+
+bool HasCjk(std::string_view gb) {
+  for (const QChar c : publicfunction::ToQString(gb))
+    if ((c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF) || c.isSurrogate()) return true;
+  return false;
+}
+
+// The name of a row that gives its parts only: a Chinese name family name first and without
+// spaces, any other given name first ("Mary Ann Lee").
+std::string JoinName(const std::string& family, const std::string& middle, const std::string& given) {
+  if (HasCjk(family + middle + given)) return family + middle + given;
+  std::string name;
+  for (const std::string* part : {&given, &middle, &family})
+    if (!part->empty()) name += (name.empty() ? "" : " ") + *part;
+  return name;
+}
+
+}  // namespace
+
 std::vector<Person> PeopleFromCsv(const CsvTable& table, const ColumnMapping& mapping) {
   std::vector<Person> people;
   people.reserve(table.rows.size());
+  std::string family, middle, given;
   for (const std::vector<std::string>& row : table.rows) {
     Person person;
+    family.clear();
+    middle.clear();
+    given.clear();
     for (size_t column = 0; column < row.size() && column < mapping.size(); ++column) {
-      if (mapping[column].empty()) continue;
-      const std::string cell = publicfunction::Trim(row[column]);
+      const std::string& target = mapping[column];
+      if (target.empty()) continue;
+      std::string cell = publicfunction::Trim(row[column]);
       if (cell.empty()) continue;
-      std::string& value = person[mapping[column]];
+      if (target == kToRemarks) {
+        person.unfiled.emplace_back(publicfunction::Trim(table.header[column]), std::move(cell));
+        continue;
+      }
+      std::string& value = target == kFamilyName ? family
+                           : target == kMiddleName ? middle
+                           : target == kGivenName  ? given
+                                                   : person[target];
       if (!value.empty()) value += ' ';
       value += cell;
     }
+    if (!person.contains(data::kFieldName))
+      if (std::string name = JoinName(family, middle, given); !name.empty()) person[data::kFieldName] = std::move(name);
     people.push_back(std::move(person));
   }
   return people;

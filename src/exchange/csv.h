@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gbtext.h"
 #include "people.h"
 
 namespace data {
@@ -32,20 +33,29 @@ std::vector<std::vector<std::string>> ParseCsvRecords(std::string_view text);
 // The table of a file's bytes: the first record is the header; records whose cells are all blank
 // (Excel leaves such rows behind formatted cells) are dropped.
 CsvTable ParseCsv(std::string_view bytes);
-// Throws platform::Error naming the path when the file cannot be read, or when it is an Excel
-// workbook (.xlsx or .xls), which has to be saved as CSV first.
+// Throws platform::Error naming the path when the file cannot be read, when it is an Excel
+// workbook (.xlsx or .xls), which has to be saved as CSV first, or when it is no text at all.
 CsvTable ReadCsvFile(const std::string& path);
 
-// For each column the field its values go to, "" for a column not imported.
+// For each column the field its values go to, "" for a column not imported, or one of these:
+// values kept in "备注" under the column's header (e-mail, WeChat, QQ, company...), and the parts
+// of a name that a sheet writes in columns of their own.
+inline const std::string kToRemarks = publicfunction::Gb(u8"记入备注");
+inline const std::string kFamilyName = publicfunction::Gb(u8"姓");
+inline const std::string kGivenName = publicfunction::Gb(u8"名");
+inline const std::string kMiddleName = publicfunction::Gb(u8"中间名");
 using ColumnMapping = std::vector<std::string>;
 
 // The field each header names: a field's own name or a common other name for it ("手机",
-// "Mobile", "地址", "生日", "Notes", ...), ignoring ASCII case, spaces, '_' and '-'. A field goes
-// to the first column that names it; the later ones are not imported unless the user says so.
+// "Mobile", "地址", "生日", "Notes", Google Contacts' "Phone 1 - Value", Outlook's "Business
+// Phone", ...), ignoring ASCII case, spaces, '_' and '-'. A field goes to the first column that
+// names it, the later ones are not imported unless the user says so; only "电话" and kToRemarks
+// take every column that names them.
 ColumnMapping GuessMapping(const std::vector<std::string>& header);
 
 // The people of the table's rows under a mapping. Columns mapped to the same field give their
-// values joined by a space (two phone columns into "电话"); blank cells carry nothing.
+// values joined by a space (two phone columns into "电话"); blank cells carry nothing; kToRemarks
+// columns give Person::unfiled under their header; a row without "姓名" is named by its parts.
 std::vector<Person> PeopleFromCsv(const CsvTable& table, const ColumnMapping& mapping);
 
 // The records of the rows as a CSV file: UTF-8 with a byte-order mark (so Excel takes it for

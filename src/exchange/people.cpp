@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -20,18 +21,61 @@ using publicfunction::Gb;
 
 namespace {
 
-// A "电话" text cut to its field: numbers that do not fit whole are left out rather than cut in
-// the middle, which would leave a wrong number; a single number too long for the field is cut.
-std::string CutPhones(std::string_view text, size_t maxBytes) {
-  std::string_view cut = data::CutAtCharacter(text, maxBytes);
-  if (cut.size() < text.size() && text[cut.size()] != ' ') {
-    if (const size_t space = cut.rfind(' '); space != std::string_view::npos) cut = cut.substr(0, space);
-  }
-  return publicfunction::Trim(cut);
+// The text a field holds after being set to text: cut to its width, in its form (a date-time as
+// the store writes it). Values are compared in this form, or a date would differ from itself.
+std::string AsStored(const data::FieldDef& field, std::string_view text) {
+  const std::optional<std::string> value = data::TextToValue(field, text);
+  return value ? data::ValueToText(field, *value) : std::string();
 }
 
-// The value a field gets from a person's text, or nothing when the field keeps what it has.
-std::optional<std::string> Prepare(const data::FieldDef& field, std::string_view text, ImportSummary& summary) {
+std::string Line(std::string_view label, std::string_view value) {
+  std::string line(label);
+  line += ": ";
+  line += value;
+  return line;
+}
+
+// A person's values as the record's fields take them, and the lines they leave for "备注".
+struct Incoming {
+  std::string name, introducer;                    // the key, as stored
+  std::vector<std::pair<size_t, std::string>> values;  // field index, text as stored
+  std::vector<std::string> phones;                 // normalized, dialable, each once
+  std::vector<std::string> notes;                  // labelled lines
+};
+
+// The rule of an import, apart from where the records live: what a person brings, and what a
+// record becomes with it. The real import and the count before it share it.
+class Joiner {
+ public:
+  explicit Joiner(const std::vector<data::FieldDef>& fields) : fields_(fields) {
+    for (size_t f = 0; f < fields.size(); ++f) {
+      if (fields[f].name == data::kFieldName) name_ = f;
+      if (fields[f].name == data::kFieldIntroducer) introducer_ = f;
+      if (fields[f].name == data::kFieldPhone) phone_ = f;
+      if (fields[f].name == data::kFieldRemarks) remarks_ = f;
+      byName_.emplace(fields[f].name, f);
+    }
+  }
+
+  // False (and counted) for a person without a name.
+  bool Prepare(const Person& person, Incoming& in, ImportSummary& summary) const;
+  // Joins the person's values to the record's (every field's text, in field order); true when the
+  // record changes.
+  bool Join(const Incoming& in, std::vector<std::string>& record, ImportSummary& summary) const;
+  std::pair<std::string, std::string> Key(const Incoming& in) const { return {in.name, in.introducer}; }
+  size_t FieldCount() const { return fields_.size(); }
+
+ private:
+  std::optional<std::string> Value(const data::FieldDef& field, std::string_view text, Incoming& in,
+                                   ImportSummary& summary) const;
+
+  const std::vector<data::FieldDef>& fields_;
+  std::map<std::string, size_t> byName_;
+  size_t name_ = 0, introducer_ = 0, phone_ = 0, remarks_ = 0;
+};
+
+std::optional<std::string> Joiner::Value(const data::FieldDef& field, std::string_view text, Incoming& in,
+                                         ImportSummary& summary) const {
   std::string value = publicfunction::Trim(text);
   if (value.empty()) return std::nullopt;
   switch (field.type) {
@@ -41,29 +85,130 @@ std::optional<std::string> Prepare(const data::FieldDef& field, std::string_view
       value = WithLineBreaks(value, " ");
       const size_t limit = static_cast<size_t>(field.size);
       if (field.size > 0 && value.size() > limit) {
-        value = field.name == data::kFieldPhone ? CutPhones(value, limit)
-                                                : std::string(data::CutAtCharacter(value, limit));
+        // What the field cannot hold stays readable in "备注".
+        in.notes.push_back(Line(Gb(u8"导入 ") + field.name, value));
+        value = std::string(data::CutAtCharacter(value, limit));
         ++summary.cut;
       }
-      return value;
+      return AsStored(field, value);
     }
     case data::FieldType::DateTime:
-    case data::FieldType::Date:
-      value = NormalizeDate(value);
+    case data::FieldType::Date: {
+      const std::string written = WithLineBreaks(value, " ");
+      value = NormalizeDate(written);
+      if (value.empty()) return std::nullopt;  // a program's way of writing "no date"
       if (IsYearless(value)) {
         ++summary.yearless;
+        in.notes.push_back(Line(Gb(u8"导入 ") + field.name, written));
         return std::nullopt;
       }
-      [[fallthrough]];
-    default:
       try {
-        data::TextToValue(field, value);
+        return AsStored(field, value);
       } catch (const platform::Error&) {
         ++summary.badDates;
+        in.notes.push_back(Line(Gb(u8"导入 ") + field.name, written));
         return std::nullopt;
       }
-      return value;
+    }
+    default:
+      try {
+        return AsStored(field, value);
+      } catch (const platform::Error&) {
+        ++summary.badDates;
+        in.notes.push_back(Line(Gb(u8"导入 ") + field.name, WithLineBreaks(value, " ")));
+        return std::nullopt;
+      }
   }
+}
+
+bool Joiner::Prepare(const Person& person, Incoming& in, ImportSummary& summary) const {
+  in = Incoming();
+  const auto name = person.find(data::kFieldName);
+  if (name == person.end() || publicfunction::IsBlank(name->second)) {
+    ++summary.skipped;
+    return false;
+  }
+  for (const auto& [fieldName, text] : person) {
+    const auto found = byName_.find(fieldName);
+    if (found == byName_.end()) {
+      // A reader's field this store lacks: kept under its name rather than dropped.
+      if (const std::string value = publicfunction::Trim(WithLineBreaks(text, " ")); !value.empty())
+        in.notes.push_back(Line(fieldName, value));
+      continue;
+    }
+    const size_t field = found->second;
+    if (field == phone_) {
+      for (const std::string& piece : SplitPhones(WithLineBreaks(text, " "))) {
+        const std::string number = NormalizePhone(piece);
+        if (number.empty()) continue;
+        if (!IsDialable(number))
+          in.notes.push_back(Line(data::kFieldPhone, publicfunction::Trim(piece)));
+        else if (std::find(in.phones.begin(), in.phones.end(), number) == in.phones.end())
+          in.phones.push_back(number);
+      }
+      continue;
+    }
+    std::optional<std::string> value = Value(fields_[field], text, in, summary);
+    if (!value || value->empty()) continue;
+    if (field == name_) in.name = *value;
+    if (field == introducer_) in.introducer = *value;
+    in.values.emplace_back(field, std::move(*value));
+  }
+  if (in.name.empty()) {
+    ++summary.skipped;
+    return false;
+  }
+  for (const auto& [label, text] : person.unfiled)
+    if (const std::string value = publicfunction::Trim(WithLineBreaks(text, " ")); !value.empty())
+      in.notes.push_back(Line(label, value));
+  return true;
+}
+
+bool Joiner::Join(const Incoming& in, std::vector<std::string>& record, ImportSummary& summary) const {
+  bool changed = false;
+  std::vector<std::string> notes, extraNumbers;
+  for (const auto& [field, value] : in.values) {
+    std::string& stored = record[field];
+    if (stored.empty()) {
+      stored = value;
+      changed = true;
+    } else if (fields_[field].type == data::FieldType::Memo) {
+      if (stored.find(value) == std::string::npos) {
+        stored += "\r\n" + value;
+        changed = true;
+      }
+    } else if (stored != value) {
+      notes.push_back(Line(Gb(u8"导入 ") + fields_[field].name, value));
+    }
+  }
+  if (!in.phones.empty()) {
+    std::string& stored = record[phone_];
+    std::set<std::string> known;
+    for (const std::string& number : SplitPhones(stored)) known.insert(NormalizePhone(number));
+    const auto limit = static_cast<size_t>(fields_[phone_].size);
+    for (const std::string& number : in.phones) {
+      if (known.contains(number)) continue;
+      std::string longer = stored.empty() ? number : stored + ' ' + number;
+      if (fields_[phone_].size > 0 && longer.size() > limit) {
+        extraNumbers.push_back(Line(data::kFieldPhone, number));
+        continue;
+      }
+      stored = std::move(longer);
+      known.insert(number);
+      changed = true;
+    }
+  }
+  notes.insert(notes.end(), in.notes.begin(), in.notes.end());
+  notes.insert(notes.end(), extraNumbers.begin(), extraNumbers.end());
+  std::string& remarks = record[remarks_];
+  for (const std::string& line : notes) {
+    if (remarks.find(line) != std::string::npos) continue;
+    if (!remarks.empty()) remarks += "\r\n";
+    remarks += line;
+    ++summary.notes;
+    changed = true;
+  }
+  return changed;
 }
 
 }  // namespace
@@ -72,34 +217,26 @@ ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& 
   ImportSummary summary;
   const data::ControlsDisabledScope suspended(store);
   store.CheckBrowseMode();
-  const size_t nameField = store.FieldByName(data::kFieldName).Index();
-  const size_t introducerField = store.FieldByName(data::kFieldIntroducer).Index();
+  const Joiner joiner(store.FieldDefs());
   data::MergeByKey merge(store);
-  std::vector<std::pair<size_t, std::string>> values;
+  Incoming in;
+  std::vector<std::string> record(joiner.FieldCount()), before;
   try {
     for (const Person& person : people) {
       if (const auto done = static_cast<size_t>(&person - people.data()); (done & 0x3FFF) == 0)
         platform::ReportProgress(done, people.size());
-      const auto name = person.find(data::kFieldName);
-      if (name == person.end() || publicfunction::IsBlank(name->second)) {
-        ++summary.skipped;
-        continue;
-      }
-      values.clear();
-      std::string storedName, introducer;
-      for (const auto& [fieldName, text] : person) {
-        const std::optional<size_t> field = store.FindField(fieldName);
-        if (!field) continue;
-        std::optional<std::string> value = Prepare(store.FieldDefs()[*field], text, summary);
-        if (!value) continue;
-        if (*field == nameField) storedName = *value;
-        if (*field == introducerField) introducer = *value;
-        values.emplace_back(*field, std::move(*value));
-      }
-      data::RecordStore& target = merge.Seek(storedName, introducer);
-      ++(merge.Appended() ? summary.added : summary.updated);
-      target.Edit();
-      for (const auto& [field, value] : values) target.Fields(field).SetAsString(value);
+      if (!joiner.Prepare(person, in, summary)) continue;
+      data::RecordStore& target = merge.Seek(in.name, in.introducer);
+      const bool added = merge.Appended();
+      for (size_t f = 0; f < record.size(); ++f) record[f] = added ? std::string() : target.Fields(f).AsString();
+      before = record;
+      const bool changed = joiner.Join(in, record, summary);
+      ++(added ? summary.added : changed ? summary.enriched : summary.upToDate);
+      // A record that gets nothing is left as it is: not even posted.
+      if (!changed && !added) continue;
+      if (!added) target.Edit();
+      for (size_t f = 0; f < record.size(); ++f)
+        if (record[f] != before[f] || (added && !record[f].empty())) target.Fields(f).SetAsString(record[f]);
       target.Post();
       merge.Posted();
     }
@@ -112,14 +249,82 @@ ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& 
   return summary;
 }
 
-std::string SummaryText(const ImportSummary& summary) {
-  std::string text = Gb(u8"导入完成: 新增 ") + std::to_string(summary.added) + Gb(u8" 人, 更新 ") +
-                     std::to_string(summary.updated) + Gb(u8" 人");
-  if (summary.skipped > 0) text += "; " + std::to_string(summary.skipped) + Gb(u8" 个联系人没有姓名, 已跳过");
-  if (summary.cut > 0) text += "; " + std::to_string(summary.cut) + Gb(u8" 个值过长已截断");
-  if (summary.badDates > 0) text += "; " + std::to_string(summary.badDates) + Gb(u8" 个日期无法识别, 未导入");
-  if (summary.yearless > 0) text += "; " + std::to_string(summary.yearless) + Gb(u8" 个生日没有年份, 未导入");
+ImportSummary CountImport(const data::RecordStore& store, const std::vector<Person>& people) {
+  ImportSummary summary;
+  const Joiner joiner(store.FieldDefs());
+  const std::string keyFields = data::kFieldName + ";" + data::kFieldIntroducer;
+  // The records this import would add, by key, as they would be.
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> added;
+  Incoming in;
+  std::vector<std::string> record(joiner.FieldCount());
+  for (const Person& person : people) {
+    if (!joiner.Prepare(person, in, summary)) continue;
+    auto key = joiner.Key(in);
+    if (const auto it = added.find(key); it != added.end()) {
+      ++(joiner.Join(in, it->second, summary) ? summary.enriched : summary.upToDate);
+      continue;
+    }
+    if (const std::optional<size_t> row = store.FindRecord(keyFields, {key.first, key.second})) {
+      for (size_t f = 0; f < record.size(); ++f) record[f] = store.TextAt(*row, f);
+      ++(joiner.Join(in, record, summary) ? summary.enriched : summary.upToDate);
+      continue;
+    }
+    std::vector<std::string> fresh(joiner.FieldCount());
+    joiner.Join(in, fresh, summary);
+    added.emplace(std::move(key), std::move(fresh));
+    ++summary.added;
+  }
+  return summary;
+}
+
+namespace {
+
+std::string CountsText(const ImportSummary& summary) {
+  const auto n = [](int count) { return std::to_string(count); };
+  std::string text = Gb(u8"新增 ") + n(summary.added) + Gb(u8" 人, 补充 ") + n(summary.enriched) + Gb(u8" 人");
+  if (summary.upToDate > 0) text += ", " + n(summary.upToDate) + Gb(u8" 人已是最新");
+  if (summary.notes > 0) text += ", " + n(summary.notes) + Gb(u8" 个值记入备注");
+  if (summary.skipped > 0) text += "; " + n(summary.skipped) + Gb(u8" 个联系人没有姓名, 已跳过");
+  if (summary.cut > 0) text += "; " + n(summary.cut) + Gb(u8" 个值过长已截断, 完整的值记入备注");
+  if (summary.badDates > 0) text += "; " + n(summary.badDates) + Gb(u8" 个日期无法识别, 已记入备注");
+  if (summary.yearless > 0) text += "; " + n(summary.yearless) + Gb(u8" 个生日没有年份, 已记入备注");
+  if (summary.damagedCards > 0) text += "; " + n(summary.damagedCards) + Gb(u8" 处内容已损坏, 无法读取");
+  if (summary.incompleteCards > 0) text += "; " + n(summary.incompleteCards) + Gb(u8" 张名片不完整");
   return text;
+}
+
+}  // namespace
+
+std::string SummaryText(const ImportSummary& summary) { return Gb(u8"导入完成: ") + CountsText(summary); }
+
+std::string PreviewText(const ImportSummary& summary) { return Gb(u8"将") + CountsText(summary); }
+
+std::string NormalizePhone(std::string_view number) {
+  std::string digits;
+  std::string_view text = publicfunction::TrimView(number);
+  if (text.size() > 4 && publicfunction::LowerCaseAscii(text.substr(0, 4)) == "tel:") text.remove_prefix(4);
+  for (const char c : text)
+    if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')' && c != '\t') digits += c;
+  // Anything else (a SIP or e-mail address) stays as written, to be kept as it is.
+  if (!IsDialable(digits)) return std::string(text);
+  std::string_view national = digits;
+  if (national.starts_with("+86")) national.remove_prefix(3);
+  else if (national.starts_with("0086")) national.remove_prefix(4);
+  else return digits;
+  // A mobile number is dialled as it is; a landline at home with the trunk 0 before its area code.
+  const bool mobile = national.size() == 11 && national.front() == '1';
+  if (mobile || national.empty() || national.front() == '0') return std::string(national);
+  return "0" + std::string(national);
+}
+
+bool IsDialable(std::string_view normalized) {
+  if (normalized.starts_with('+')) normalized.remove_prefix(1);
+  int digits = 0;
+  for (const char c : normalized) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c != '*' && c != '#') return false;
+  }
+  return digits >= 3;
 }
 
 std::string NormalizeDate(std::string_view text) {
@@ -135,8 +340,16 @@ std::string NormalizeDate(std::string_view text) {
   const auto group = [](const QRegularExpressionMatch& match, int a, int b) {
     return match.hasCaptured(a) ? match.captured(a) : match.captured(b);
   };
+  // Outlook writes month/day/year, and 0/0/00 for a date it does not have.
+  static const QRegularExpression monthFirst(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:[T ].*)?$"));
+  static const QRegularExpression noDate(QStringLiteral("^0{1,2}/0{1,2}/0{2,4}$"));
+  if (noDate.match(trimmed).hasMatch()) return std::string();
   QString normalized;
-  if (const auto match = compact.match(trimmed); match.hasMatch()) {
+  if (const auto m0 = monthFirst.match(trimmed); m0.hasMatch()) {
+    QString month = m0.captured(1), day = m0.captured(2);
+    if (month.toInt() > 12) std::swap(month, day);  // day/month/year, as written outside America
+    normalized = m0.captured(3) + u'-' + twoDigits(month) + u'-' + twoDigits(day);
+  } else if (const auto match = compact.match(trimmed); match.hasMatch()) {
     normalized = match.captured(1) + u'-' + match.captured(2) + u'-' + match.captured(3);
   } else if (const auto m2 = separated.match(trimmed); m2.hasMatch()) {
     normalized = m2.captured(1) + u'-' + twoDigits(group(m2, 2, 4)) + u'-' + twoDigits(group(m2, 3, 5));
@@ -155,14 +368,21 @@ std::vector<std::string> SplitPhones(std::string_view phones) {
   static const QRegularExpression spaces(QStringLiteral("\\s+"));
   std::vector<std::string> numbers;
   for (const QString& group : publicfunction::ToQString(phones).split(separators, Qt::SkipEmptyParts)) {
-    const QStringList pieces = group.split(spaces, Qt::SkipEmptyParts);
+    QStringList pieces = group.split(spaces, Qt::SkipEmptyParts);
     if (pieces.isEmpty()) continue;
-    bool whole = false;  // some piece is a number by itself
+    // A country code or an area code in brackets starts the number after it.
+    static const QRegularExpression countryCode(QStringLiteral("^(?:\\+\\d{1,3}|0086|\\(\\d{1,5}\\))$"));
+    bool whole = false;  // some piece is a number by itself (a prefix is not)
     for (const QString& piece : pieces) {
       int digits = 0;
       for (const QChar c : piece) digits += c.isDigit() ? 1 : 0;
-      whole = whole || digits >= 7;
+      whole = whole || (digits >= 7 && !countryCode.match(piece).hasMatch());
     }
+    for (qsizetype i = 0; whole && i + 1 < pieces.size(); ++i)
+      if (countryCode.match(pieces[i]).hasMatch()) {
+        const QString code = pieces.takeAt(i);
+        pieces[i] = code + u' ' + pieces[i];
+      }
     if (whole) {
       for (const QString& piece : pieces) numbers.push_back(publicfunction::ToGb(piece));
     } else {

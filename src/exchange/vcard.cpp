@@ -134,7 +134,8 @@ std::vector<QString> Unescape(const QString& value, bool structured, bool newlin
     const QChar c = value[i];
     if (c == u'\\' && i + 1 < value.size()) {
       const QChar next = value[i + 1];
-      if (next == u'\\' || next == u';' || next == u',') {
+      // \" and \: are not vCard escapes, but some exporters write them for a plain quote and colon.
+      if (next == u'\\' || next == u';' || next == u',' || next == u'"' || next == u':') {
         parts.back() += next;
         ++i;
         continue;
@@ -197,9 +198,13 @@ std::vector<QString> CardReader::Value(const Property& property, bool structured
 }
 
 Person CardReader::Take() {
-  QString fn, family, given, middle, birthday, occupation;
+  QString fn, family, given, middle, birthday, occupation, introducer, leader;
   std::vector<QString> address;
-  QStringList phones, notes, organisation;
+  QStringList phones, notes;
+  std::vector<std::pair<QString, QString>> unfiled;  // label, value
+  const auto keep = [&](const char8_t* label, const QString& value) {
+    if (!value.trimmed().isEmpty()) unfiled.emplace_back(QStr(label), value.trimmed());
+  };
   for (const Property& property : properties_) {
     const std::optional<std::string> encoding = property.Param("ENCODING");
     if (encoding && (Upper(*encoding) == "BASE64" || Upper(*encoding) == "B")) continue;
@@ -220,8 +225,21 @@ Person CardReader::Take() {
     } else if (name == "ADR") {
       if (address.empty()) address = Value(property, true);
     } else if (name == "ORG") {
-      for (const QString& part : Value(property, true))
-        if (!part.trimmed().isEmpty()) organisation << part.trimmed();
+      keep(u8"单位", JoinNonEmpty(Value(property, true), QStringLiteral(" ")));
+    } else if (name == "EMAIL") {
+      keep(u8"邮箱", Value(property, false).front());
+    } else if (name == "URL") {
+      keep(u8"网址", Value(property, false).front());
+    } else if (name == "X-WECHAT" || name == "X-WEIXIN") {
+      keep(u8"微信", Value(property, false).front());
+    } else if (name == "X-QQ") {
+      keep(u8"QQ", Value(property, false).front());
+    } else if (name == "IMPP") {
+      keep(u8"即时通讯", Value(property, false).front());
+    } else if (name == "X-RIVAVARU-INTRODUCER") {
+      if (introducer.isEmpty()) introducer = Value(property, false).front().trimmed();
+    } else if (name == "X-RIVAVARU-LEADER") {
+      if (leader.isEmpty()) leader = Value(property, false).front().trimmed();
     } else if (name == "TITLE") {
       if (occupation.isEmpty()) occupation = Value(property, false).front().trimmed();
     } else if (name == "NOTE") {
@@ -239,9 +257,11 @@ Person CardReader::Take() {
 
   QString name = fn;
   if (HasCjk(family + given + middle)) {
+    // FN is the name as its owner wrote it ("李 四" stays so); only a Chinese name shown in the
+    // Western order ("四 李") is turned round.
     const QString compact = WithoutSpaces(fn);
-    if (fn.isEmpty() || compact == WithoutSpaces(family + middle + given) ||
-        compact == WithoutSpaces(given + middle + family))
+    if (fn.isEmpty() || (compact == WithoutSpaces(given + middle + family) &&
+                         compact != WithoutSpaces(family + middle + given)))
       name = family + middle + given;
   } else if (name.isEmpty()) {
     name = JoinNonEmpty({given, middle, family}, QStringLiteral(" "));
@@ -271,11 +291,13 @@ Person CardReader::Take() {
           JoinNonEmpty({street, extended, pobox, locality, region, postal, country}, QStringLiteral(", ")));
     }
   }
-  // The title is what the person does; the company comes after it, and is what a cut loses.
-  if (!occupation.isEmpty()) organisation.prepend(occupation);
-  set(data::kFieldOccupation, organisation.join(u' '));
+  set(data::kFieldOccupation, occupation);
+  set(data::kFieldIntroducer, introducer);
+  set(data::kFieldSeniorDirector, leader);
   if (!birthday.isEmpty()) person[data::kFieldBirthDate] = NormalizeDate(publicfunction::ToGb(birthday));
   set(data::kFieldRemarks, notes.join(QStringLiteral("\r\n")));
+  for (const auto& [label, value] : unfiled)
+    person.unfiled.emplace_back(publicfunction::ToGb(label), publicfunction::ToGb(value));
   return person;
 }
 
@@ -372,42 +394,73 @@ bool IsMobile(const QString& number) {
 
 }  // namespace
 
-std::vector<Person> ParseVCards(std::string_view bytes) {
+VCards ParseVCards(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::vector<Person> people;
+  VCards read;
   std::optional<CardReader> card;
-  int depth = 0;  // cards nested in a card (2.1's AGENT) are left aside
-  for (const std::string& line : LogicalLines(bytes)) {
-    std::optional<Property> property = ParseProperty(line);
-    if (!property) continue;
-    const std::string value = Upper(publicfunction::Trim(property->value));
-    if (property->name == "BEGIN" && value == "VCARD") {
-      if (depth++ == 0) card.emplace();
-    } else if (property->name == "END" && value == "VCARD") {
-      if (depth > 0 && --depth == 0 && card) {
-        people.push_back(card->Take());
-        card.reset();
+  bool cardDamaged = false;  // the open card has lines that are no properties
+  bool inJunk = false;       // within a stretch of lines outside any card
+  int depth = 0;             // cards nested in a card (2.1's AGENT) are left aside
+  std::string previous;      // the name of the open card's property before this line
+  const auto close = [&](bool ended) {
+    read.people.push_back(card->Take());
+    if (!ended) ++read.incomplete;
+    if (cardDamaged) ++read.damaged;
+    card.reset();
+    cardDamaged = false;
+  };
+  const std::vector<std::string> lines = LogicalLines(bytes);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::optional<Property> property = ParseProperty(lines[i]);
+    const std::string value = property ? Upper(publicfunction::Trim(property->value)) : std::string();
+    if (property && property->name == "BEGIN" && value == "VCARD") {
+      if (depth > 0) {
+        // 2.1 writes the card of an AGENT inside its own; any other card starting before the
+        // open one ended means that one never got its end, which must not cost the next card.
+        const std::optional<Property> next = i + 1 < lines.size() ? ParseProperty(lines[i + 1]) : std::nullopt;
+        const std::string version = next && next->name == "VERSION" ? publicfunction::Trim(next->value) : "";
+        if (previous == "AGENT" && version != "3.0" && version != "4.0") {
+          ++depth;
+          continue;
+        }
+        close(false);
       }
-    } else if (card && depth == 1) {
-      card->Add(std::move(*property));
+      card.emplace();
+      depth = 1;
+      inJunk = false;
+      previous.clear();
+    } else if (property && property->name == "END" && value == "VCARD" && depth > 0) {
+      if (--depth == 0) close(true);
+    } else if (depth == 1) {
+      if (property) {
+        previous = property->name;
+        card->Add(std::move(*property));
+      } else {
+        cardDamaged = true;
+      }
+    } else if (depth == 0 && !inJunk) {
+      // Bytes between cards are what is left of something: worth telling, once per stretch.
+      ++read.damaged;
+      inJunk = true;
     }
   }
-  return people;
+  if (card) close(false);  // the file ends inside a card: what it had is kept
+  return read;
 }
 
-std::vector<Person> ReadVCardFile(const std::string& path) {
-  const std::string bytes = platform::ReadWholeFile(path);
-  if (Upper(bytes).find("BEGIN:VCARD") == std::string::npos)
-    throw platform::Error(Gb(u8"文件 \"") + path + Gb(u8"\" 不是 vCard 文件: 其中没有联系人"),
-                          platform::ErrorCause::BadContent);
-  return ParseVCards(bytes);
+VCards ReadVCardFile(const std::string& path) {
+  VCards read = ParseVCards(platform::ReadWholeFile(path));
+  if (read.people.empty())
+    throw platform::Error(Gb(u8"文件 \"") + path + Gb(u8"\" 中没有可读的名片"), platform::ErrorCause::BadContent);
+  return read;
 }
 
 std::string VCardBytes(const data::RecordStore& store, const std::vector<size_t>& rows) {
   const auto field = [&](const std::string& name) { return store.FindField(name); };
   const auto nameField = field(data::kFieldName), phoneField = field(data::kFieldPhone),
              addressField = field(data::kFieldAddress), birthField = field(data::kFieldBirthDate),
-             occupationField = field(data::kFieldOccupation), remarksField = field(data::kFieldRemarks);
+             occupationField = field(data::kFieldOccupation), remarksField = field(data::kFieldRemarks),
+             introducerField = field(data::kFieldIntroducer), leaderField = field(data::kFieldSeniorDirector);
   const auto text = [&](size_t row, const std::optional<size_t>& f) {
     return f ? publicfunction::ToQString(publicfunction::Trim(store.TextAt(row, *f))) : QString();
   };
@@ -418,6 +471,7 @@ std::string VCardBytes(const data::RecordStore& store, const std::vector<size_t>
     out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     const QString name = text(row, nameField);
     const auto [family, given] = SplitName(name);
+    // FN as stored, spaces and all: an import finds the record by this very name.
     AppendLine(out, QStringLiteral("FN:") + Escape(name));
     AppendLine(out, QStringLiteral("N:") + Escape(family) + u';' + Escape(given) + QStringLiteral(";;;"));
     if (phoneField)
@@ -432,6 +486,11 @@ std::string VCardBytes(const data::RecordStore& store, const std::vector<size_t>
       AppendLine(out, QStringLiteral("BDAY:") + birthday.left(10));
     if (const QString occupation = text(row, occupationField); !occupation.isEmpty())
       AppendLine(out, QStringLiteral("TITLE:") + Escape(occupation));
+    // Who introduced the person tells namesakes apart; the program's own properties carry it.
+    if (const QString introducer = text(row, introducerField); !introducer.isEmpty())
+      AppendLine(out, QStringLiteral("X-RIVAVARU-INTRODUCER:") + Escape(introducer));
+    if (const QString leader = text(row, leaderField); !leader.isEmpty())
+      AppendLine(out, QStringLiteral("X-RIVAVARU-LEADER:") + Escape(leader));
     if (const QString remarks = text(row, remarksField); !remarks.isEmpty())
       AppendLine(out, QStringLiteral("NOTE:") + Escape(remarks));
     out += "END:VCARD\r\n";

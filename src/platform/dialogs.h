@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,9 +28,19 @@ class Dialogs {
                         const std::vector<std::string>& buttons) = 0;
 
   struct FileRequest {
-    std::string initialDirectory;  // GB18030 paths
+    // Written {folder, name, extension} or with the filters after them.
+    FileRequest(std::string directory = {}, std::string name = {}, std::string extension = {},
+                std::string nameFilters = {})
+        : initialDirectory(std::move(directory)),
+          fileName(std::move(name)),
+          defaultExtension(std::move(extension)),
+          filters(std::move(nameFilters)) {}
+    std::string initialDirectory;  // GB18030 paths; empty: the user's home folder
     std::string fileName;          // preset file name (may be a full path)
     std::string defaultExtension;  // appended when the user types a name without one ("txt")
+    // The types offered, as Qt writes name filters (GB18030), separated by ";;": "CSV 文件 (*.csv
+    // *.txt);;所有文件 (*)"; empty offers every file.
+    std::string filters;
   };
   // The chosen full path, or nothing when the user cancels.
   virtual std::optional<std::string> OpenFileName(const FileRequest& request) = 0;

@@ -60,7 +60,10 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const Dialogs::FileReq
   dialog.setFileMode(QFileDialog::AnyFile);
   // The program asks its own questions about overwriting and missing files.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  dialog.setDirectory(ToQString(request.initialDirectory));
+  // An empty directory would open on the desktop's "computer" view, where no file is.
+  const QString directory = ToQString(request.initialDirectory);
+  dialog.setDirectory(directory.isEmpty() || !QDir(directory).exists() ? QDir::homePath() : directory);
+  if (!request.filters.empty()) dialog.setNameFilters(ToQString(request.filters).split(QStringLiteral(";;")));
   QString ext = ToQString(request.defaultExtension);
   if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
   dialog.setDefaultSuffix(ext);

@@ -17,9 +17,26 @@ namespace tools {
 using publicfunction::QStr;
 using publicfunction::ToQString;
 
+namespace {
+
+// Every target of a column, in the order its box offers them after "(不导入)".
+const std::vector<std::string>& Targets() {
+  static const std::vector<std::string> targets = [] {
+    std::vector<std::string> all;
+    for (const data::FieldDef& field : data::ContactFields()) all.push_back(field.name);
+    for (const std::string* other : {&exchange::kToRemarks, &exchange::kFamilyName, &exchange::kGivenName,
+                                     &exchange::kMiddleName})
+      all.push_back(*other);
+    return all;
+  }();
+  return targets;
+}
+
+}  // namespace
+
 CsvMappingDialog::CsvMappingDialog(const exchange::CsvTable& table, const exchange::ColumnMapping& guessed,
-                                   QWidget* parent)
-    : QDialog(parent) {
+                                   QWidget* parent, Counter count)
+    : QDialog(parent), count_(std::move(count)) {
   setObjectName(QStringLiteral("CsvMappingDialog"));
   setWindowTitle(QStr(u8"导入 CSV"));
   const int columns = static_cast<int>(table.header.size());
@@ -43,7 +60,7 @@ CsvMappingDialog::CsvMappingDialog(const exchange::CsvTable& table, const exchan
     auto* box = new QComboBox(preview_);
     box->setObjectName(QStringLiteral("CsvField%1").arg(column));
     box->addItem(QStr(u8"(不导入)"));
-    for (const data::FieldDef& field : data::ContactFields()) box->addItem(ToQString(field.name));
+    for (const std::string& target : Targets()) box->addItem(ToQString(target));
     boxes_.push_back(box);
     if (static_cast<size_t>(column) < guessed.size()) ChooseField(column, guessed[static_cast<size_t>(column)]);
     preview_->setCellWidget(0, column, box);
@@ -58,6 +75,8 @@ CsvMappingDialog::CsvMappingDialog(const exchange::CsvTable& table, const exchan
 
   hint_ = new QLabel(this);
   hint_->setObjectName(QStringLiteral("CsvHint"));
+  counts_ = new QLabel(this);
+  counts_->setObjectName(QStringLiteral("CsvCounts"));
   auto* buttons = new QDialogButtonBox(this);
   import_ = buttons->addButton(QStr(u8"导入"), QDialogButtonBox::AcceptRole);
   import_->setObjectName(QStringLiteral("CsvImport"));
@@ -69,6 +88,7 @@ CsvMappingDialog::CsvMappingDialog(const exchange::CsvTable& table, const exchan
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);
   layout->addWidget(preview_);
+  layout->addWidget(counts_);
   layout->addWidget(hint_);
   layout->addWidget(buttons);
   resize(760, 420);
@@ -79,25 +99,30 @@ exchange::ColumnMapping CsvMappingDialog::Mapping() const {
   exchange::ColumnMapping mapping;
   for (const QComboBox* box : boxes_) {
     const int index = box->currentIndex();
-    mapping.push_back(index > 0 ? data::ContactFields()[static_cast<size_t>(index - 1)].name : std::string());
+    mapping.push_back(index > 0 ? Targets()[static_cast<size_t>(index - 1)] : std::string());
   }
   return mapping;
 }
 
 void CsvMappingDialog::ChooseField(int column, const std::string& field) {
   int index = 0;
-  const std::vector<data::FieldDef>& fields = data::ContactFields();
-  for (size_t f = 0; f < fields.size(); ++f)
-    if (fields[f].name == field) index = static_cast<int>(f) + 1;
+  const std::vector<std::string>& targets = Targets();
+  for (size_t t = 0; t < targets.size(); ++t)
+    if (targets[t] == field) index = static_cast<int>(t) + 1;
   FieldBox(column)->setCurrentIndex(index);
 }
 
 void CsvMappingDialog::UpdateState() {
   // Records are found and named by "姓名": without it nothing could be imported.
+  // A name may come in parts (family and given name), as Google and Outlook write it.
   const exchange::ColumnMapping mapping = Mapping();
-  const bool named = std::find(mapping.begin(), mapping.end(), data::kFieldName) != mapping.end();
+  const auto has = [&mapping](const std::string& target) {
+    return std::find(mapping.begin(), mapping.end(), target) != mapping.end();
+  };
+  const bool named = has(data::kFieldName) || has(exchange::kFamilyName) || has(exchange::kGivenName);
   import_->setEnabled(named);
   hint_->setText(named ? QString() : QStr(u8"请选择哪一列是 \"姓名\"。"));
+  if (count_) counts_->setText(named ? ToQString(count_(mapping)) : QString());
 }
 
 }  // namespace tools

@@ -4,6 +4,8 @@
 // corrects the guess and imports, or cancels.
 
 #include <QDialog>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "csv.h"
@@ -22,14 +24,18 @@ class CsvMappingDialog : public QDialog {
   // Rows of the preview; the rest of the file is counted above it.
   static constexpr int kPreviewRows = 20;
 
+  // count: what the import would do under a mapping ("将新增 2 人, ..."), shown below the table
+  // and told again whenever the mapping changes; without it nothing is shown.
+  using Counter = std::function<std::string(const exchange::ColumnMapping&)>;
   CsvMappingDialog(const exchange::CsvTable& table, const exchange::ColumnMapping& guessed,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, Counter count = {});
 
   // The field each column goes to, "" for a column not imported.
   exchange::ColumnMapping Mapping() const;
 
   QTableWidget* Preview() const { return preview_; }
-  // The choice above a column: "(不导入)" first, then the fields in their order.
+  // The choice above a column: "(不导入)" first, then the fields in their order, then "记入备注"
+  // and the parts of a name ("姓", "名", "中间名").
   QComboBox* FieldBox(int column) const { return boxes_.at(static_cast<size_t>(column)); }
   // Chooses the field (GB18030; "" for none) of a column, as picking it in its box does.
   void ChooseField(int column, const std::string& field);
@@ -37,6 +43,8 @@ class CsvMappingDialog : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
   // What is missing before the file can be imported; "" when nothing is.
   QLabel* Hint() const { return hint_; }
+  // The counts of the import under the current mapping (GB18030 text of count, as Qt text).
+  QLabel* Counts() const { return counts_; }
 
  private:
   void UpdateState();
@@ -46,6 +54,8 @@ class CsvMappingDialog : public QDialog {
   QPushButton* import_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QLabel* hint_ = nullptr;
+  QLabel* counts_ = nullptr;
+  Counter count_;
 };
 
 }  // namespace tools

@@ -116,6 +116,8 @@ void ToolsPage::SetWorkingList(std::function<std::vector<std::string>()> working
   workingList_ = std::move(workingList);
 }
 
+void ToolsPage::SetChangeRunner(ChangeRunner runner) { changeRunner_ = std::move(runner); }
+
 ToolsPage::~ToolsPage() = default;
 
 void ToolsPage::GateOpened(data::RecordStore& store) {
@@ -174,26 +176,71 @@ void ToolsPage::Remember(const std::string& path) {
   lastFolder_ = path.substr(0, path.size() - publicfunction::FileNameOfPath(path).size());
 }
 
-void ToolsPage::ImportPeople(const std::function<std::vector<exchange::Person>()>& read) {
+namespace {
+
+const std::string& AllFiles() {
+  static const std::string filter = Gb(u8";;所有文件 (*)");
+  return filter;
+}
+
+// What the reader found wrong with the file goes with the counts of the import.
+exchange::ImportSummary WithReadCounts(exchange::ImportSummary summary, const exchange::ImportSummary& read) {
+  summary.damagedCards = read.damagedCards;
+  summary.incompleteCards = read.incompleteCards;
+  return summary;
+}
+
+}  // namespace
+
+void ToolsPage::ImportPeople(const std::vector<exchange::Person>& people, const exchange::ImportSummary& expected) {
+  // Nothing to add: no step to undo, nothing to save.
+  if (expected.Changed() == 0) {
+    dialogs_.ShowMessage(exchange::SummaryText(expected));
+    return;
+  }
   exchange::ImportSummary summary;
-  {
+  const std::function<void()> change = [&] {
     const auto shown = progress_->Show(QStr(u8"正在导入"));
-    summary = exchange::ImportPeople(*store_, read());
+    summary = WithReadCounts(exchange::ImportPeople(*store_, people), expected);
+  };
+  if (changeRunner_) {
+    const std::string name = Gb(u8"导入 ") + std::to_string(expected.Changed()) + Gb(u8" 人");
+    if (!changeRunner_(name, change)) return;  // the runner has told the user
+  } else {
+    change();
   }
   dialogs_.ShowMessage(exchange::SummaryText(summary));
 }
 
 void ToolsPage::ImportVCard() {
   if (!store_) return;
-  const auto chosen = dialogs_.OpenFileName({lastFolder_, "", "vcf"});
+  const auto chosen =
+      dialogs_.OpenFileName({lastFolder_, "", "vcf", Gb(u8"vCard 名片 (*.vcf *.vcard)") + AllFiles()});
   if (!chosen) return;
   Remember(*chosen);
-  Guarded([&] { ImportPeople([&] { return exchange::ReadVCardFile(*chosen); }); });
+  Guarded([&] {
+    exchange::VCards cards;
+    exchange::ImportSummary expected;
+    {
+      const auto shown = progress_->Show(QStr(u8"正在读取"));
+      store_->CheckBrowseMode();
+      cards = exchange::ReadVCardFile(*chosen);
+      expected = exchange::CountImport(*store_, cards.people);
+      expected.damagedCards = cards.damaged;
+      expected.incompleteCards = cards.incomplete;
+    }
+    // The user sees what the file would do before it does it, as with a CSV file.
+    if (!dialogs_.ConfirmOkCancel(Gb(u8"文件 \"") + *chosen + Gb(u8"\" 中有 ") + std::to_string(cards.people.size()) +
+                                  Gb(u8" 张名片。导入后") + exchange::PreviewText(expected) + Gb(u8"。\r\n是否导入?")))
+      return;
+    ImportPeople(cards.people, expected);
+  });
 }
 
 void ToolsPage::ImportCsv() {
   if (!store_) return;
-  const auto chosen = dialogs_.OpenFileName({lastFolder_, "", "csv"});
+  const auto chosen =
+      dialogs_.OpenFileName({lastFolder_, "", "csv", Gb(u8"CSV 文件 (*.csv *.txt)") + AllFiles()});
   if (!chosen) return;
   Remember(*chosen);
   Guarded([&] {
@@ -202,12 +249,18 @@ void ToolsPage::ImportCsv() {
       dialogs_.ShowMessage(Gb(u8"文件 \"") + *chosen + Gb(u8"\" 中没有联系人"));
       return;
     }
-    CsvMappingDialog preview(table, exchange::GuessMapping(table.header), this);
+    store_->CheckBrowseMode();
+    // The counts under the mapping shown, told again whenever the user changes it.
+    const auto count = [&](const exchange::ColumnMapping& mapping) {
+      return exchange::PreviewText(exchange::CountImport(*store_, exchange::PeopleFromCsv(table, mapping)));
+    };
+    CsvMappingDialog preview(table, exchange::GuessMapping(table.header), this, count);
     csvPreview_ = &preview;
     const int answer = preview.exec();
     csvPreview_ = nullptr;
     if (answer != QDialog::Accepted) return;
-    ImportPeople([&] { return exchange::PeopleFromCsv(table, preview.Mapping()); });
+    const std::vector<exchange::Person> people = exchange::PeopleFromCsv(table, preview.Mapping());
+    ImportPeople(people, exchange::CountImport(*store_, people));
   });
 }
 
@@ -232,7 +285,10 @@ void ToolsPage::Export(ExportFormat format) {
       return;
     }
     const char* extension = format == ExportFormat::Csv ? "csv" : format == ExportFormat::Xlsx ? "xlsx" : "vcf";
-    const auto chosen = dialogs_.SaveFileName({lastFolder_, Gb(u8"联系人.") + extension, extension});
+    const std::string filter = format == ExportFormat::Csv    ? Gb(u8"CSV 文件 (*.csv *.txt)")
+                               : format == ExportFormat::Xlsx ? Gb(u8"Excel 工作簿 (*.xlsx)")
+                                                              : Gb(u8"vCard 名片 (*.vcf *.vcard)");
+    const auto chosen = dialogs_.SaveFileName({lastFolder_, Gb(u8"联系人.") + extension, extension, filter + AllFiles()});
     if (!chosen) return;
     Remember(*chosen);
     if (platform::FileExists(*chosen) && !dialogs_.AskYesNo(Gb(u8"文件已经存在,是否覆盖?"), Gb(u8"提示!"))) return;

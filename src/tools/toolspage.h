@@ -48,6 +48,12 @@ class ToolsPage : public QWidget {
   // Buttons for the window's undo and redo of changes to the records, under the commands that
   // change them.
   void AddRecordHistory(QAction* undo, QAction* redo);
+  // How an import's change of the store is made: runner(name, change) calls change (which brings
+  // the people into the store) as one step the user can undo, named name (GB18030, "导入 3 人"),
+  // and saves the data file at once; it returns false when the save failed, having told the user.
+  // Without a runner the change is made directly.
+  using ChangeRunner = std::function<bool(const std::string& stepName, const std::function<void()>& change)>;
+  void SetChangeRunner(ChangeRunner runner);
 
   QSpinBox* DaysBox() const { return days_; }
   QCheckBox* RemindBox() const { return remind_; }
@@ -70,8 +76,9 @@ class ToolsPage : public QWidget {
   void Guarded(const std::function<void()>& command);
   // The folder of a file the user chose, where the next file dialog starts.
   void Remember(const std::string& path);
-  // The people read brought into the store, then the counts told.
-  void ImportPeople(const std::function<std::vector<exchange::Person>()>& read);
+  // The people read brought into the store (through the change runner), then the counts told.
+  // expected: the counts beforehand (CountImport), with what the reader counted.
+  void ImportPeople(const std::vector<exchange::Person>& people, const exchange::ImportSummary& expected);
 
   platform::IniFile options_;
   platform::Dialogs& dialogs_;
@@ -83,6 +90,7 @@ class ToolsPage : public QWidget {
 
   data::RecordStore* store_ = nullptr;
   std::function<std::vector<std::string>()> workingList_;
+  ChangeRunner changeRunner_;
   QRadioButton* exportWorkingList_ = nullptr;
   QRadioButton* exportAll_ = nullptr;
   CsvMappingDialog* csvPreview_ = nullptr;

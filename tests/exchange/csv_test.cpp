@@ -94,14 +94,15 @@ TEST(CsvMapping, HeadersNameFieldsByTheirOwnNamesAndCommonOtherNames) {
       {u8"手机", u8"电话"},       {u8"Mobile Phone", u8"电话"}, {u8"phone", u8"电话"},       {u8"地址", u8"住址"},
       {u8"ADDRESS", u8"住址"},    {u8"生日", u8"出生日期"},     {u8"Birthday", u8"出生日期"}, {u8"date_of_birth", u8"出生日期"},
       {u8"备注", u8"备注"},       {u8"Notes", u8"备注"},        {u8"推荐人", u8"介绍人"},    {u8"配偶生日", u8"配偶出生日期"},
-      {u8"跟进记录", u8"跟进记录"}, {u8"公司", u8"职业"},       {u8"Email", u8""},          {u8"", u8""},
+      {u8"跟进记录", u8"跟进记录"}, {u8"公司", u8"职业"},       {u8"Email", u8"记入备注"},   {u8"", u8""},
+      {u8"Title", u8""},          {u8"Job Title", u8"职业"},   {u8"Company", u8"记入备注"}, {u8"微信", u8"记入备注"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(exchange::GuessMapping({Gb(c.header)}), exchange::ColumnMapping{Gb(c.field)})
         << exchange::Utf8FromGb(Gb(c.header));
-  // A field goes to the first column that names it.
-  EXPECT_EQ(exchange::GuessMapping({Gb(u8"手机"), Gb(u8"姓名"), Gb(u8"电话"), Gb(u8"QQ")}),
-            (exchange::ColumnMapping{Gb(u8"电话"), Gb(u8"姓名"), "", ""}));
+  // A field goes to the first column that names it; numbers and values for 备注 gather from all.
+  EXPECT_EQ(exchange::GuessMapping({Gb(u8"手机"), Gb(u8"姓名"), Gb(u8"电话"), Gb(u8"QQ"), Gb(u8"名字"), Gb(u8"邮箱")}),
+            (exchange::ColumnMapping{Gb(u8"电话"), Gb(u8"姓名"), Gb(u8"电话"), Gb(u8"记入备注"), "", Gb(u8"记入备注")}));
 }
 
 TEST(CsvPeople, TakeTheMappedColumnsAndJoinTwoForOneField) {
@@ -110,12 +111,66 @@ TEST(CsvPeople, TakeTheMappedColumnsAndJoinTwoForOneField) {
                                                           u8",13900139000,,没有名字,\r\n"
                                                           u8"李四\r\n"));
   exchange::ColumnMapping mapping = exchange::GuessMapping(table.header);
-  ASSERT_EQ(mapping, (exchange::ColumnMapping{Gb(u8"姓名"), Gb(u8"电话"), "", Gb(u8"备注"), ""}));
-  mapping[2] = Gb(u8"电话");  // the user puts the landline into "电话" too
+  ASSERT_EQ(mapping, (exchange::ColumnMapping{Gb(u8"姓名"), Gb(u8"电话"), Gb(u8"电话"), Gb(u8"备注"), Gb(u8"记入备注")}));
+  mapping[2] = "";  // the user leaves the landline out
   EXPECT_EQ(Show(exchange::PeopleFromCsv(table, mapping)),
-            Show({P({{u8"姓名", u8"张三"}, {u8"电话", u8"13800138000 0755-1234567"}}),
+            Show({P({{u8"姓名", u8"张三"}, {u8"电话", u8"13800138000"}}, {{u8"QQ", u8"12345"}}),
                   P({{u8"电话", u8"13900139000"}, {u8"备注", u8"没有名字"}}),
                   P({{u8"姓名", u8"李四"}})}));
+}
+
+// Sheets as other programs write them: the columns the preview guesses, and the people they give.
+TEST(CsvMapping, SheetsOfGoogleOutlookAndWps) {
+  struct Case {
+    const char* what;
+    std::u8string_view text;
+    std::vector<exchange::Person> people;
+  };
+  const std::vector<Case> cases = {
+      {"Google Contacts",
+       u8"Name,Given Name,Additional Name,Family Name,Birthday,Notes,E-mail 1 - Type,E-mail 1 - Value,"
+       u8"Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Address 1 - Formatted,"
+       u8"Organization 1 - Name,Organization 1 - Title\r\n"
+       u8"张三,三,,张,1990-05-01,老客户,* Home,zs@example.cn,Mobile,+86 139-0000-6666,Work,010-65521234,"
+       u8"北京市朝阳区,平安,经理\r\n"
+       u8",Mary,Ann,Lee,,,,,,,,,,,\r\n",
+       {P({{u8"姓名", u8"张三"}, {u8"出生日期", u8"1990-05-01"}, {u8"备注", u8"老客户"},
+           {u8"电话", u8"+86 139-0000-6666 010-65521234"}, {u8"住址", u8"北京市朝阳区"}, {u8"职业", u8"经理"}},
+          {{u8"E-mail 1 - Value", u8"zs@example.cn"}, {u8"Organization 1 - Name", u8"平安"}}),
+        P({{u8"姓名", u8"Mary Ann Lee"}})}},
+      {"Outlook",
+       u8"Title,First Name,Middle Name,Last Name,Company,Job Title,Business Phone,Home Phone,Mobile Phone,"
+       u8"Other Phone,E-mail Address,Web Page,Birthday\r\n"
+       u8"Mr.,John,,Smith,Acme,Engineer,(415) 555-0100,,,,john@acme.com,https://acme.com,3/21/1980\r\n"
+       u8",四,,李,,,,,13800138000,0755-88886666,,,0/0/00\r\n",
+       {P({{u8"姓名", u8"John Smith"}, {u8"职业", u8"Engineer"}, {u8"电话", u8"(415) 555-0100"},
+           {u8"出生日期", u8"3/21/1980"}},
+          {{u8"Company", u8"Acme"}, {u8"E-mail Address", u8"john@acme.com"}, {u8"Web Page", u8"https://acme.com"}}),
+        P({{u8"姓名", u8"李四"}, {u8"电话", u8"13800138000 0755-88886666"}, {u8"出生日期", u8"0/0/00"}})}},
+      {"WPS",
+       u8"姓名,手机,微信,QQ,邮箱,地址,生日,公司,备注\r\n"
+       u8"王五,13900139000,wangwu,10001,ww@qq.com,深圳,1985年3月2日,平安,朋友介绍\r\n",
+       {P({{u8"姓名", u8"王五"}, {u8"电话", u8"13900139000"}, {u8"住址", u8"深圳"}, {u8"出生日期", u8"1985年3月2日"},
+           {u8"职业", u8"平安"}, {u8"备注", u8"朋友介绍"}},
+          {{u8"微信", u8"wangwu"}, {u8"QQ", u8"10001"}, {u8"邮箱", u8"ww@qq.com"}})}},
+  };
+  for (const Case& c : cases) {
+    const exchange::CsvTable table = exchange::ParseCsv(exchange::Utf8FromGb(Gb(c.text)));
+    EXPECT_EQ(Show(exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header))), Show(c.people)) << c.what;
+  }
+  // Into the store: Outlook's date read month first, its empty date no value at all.
+  data::RecordStore store;
+  data::CreateContactStore(store);
+  const exchange::CsvTable outlook = exchange::ParseCsv(exchange::Utf8FromGb(Gb(cases[1].text)));
+  const exchange::ImportSummary summary =
+      exchange::ImportPeople(store, exchange::PeopleFromCsv(outlook, exchange::GuessMapping(outlook.header)));
+  EXPECT_EQ(summary.badDates, 0);
+  EXPECT_EQ(exchange::Utf8FromGb(exchange::SummaryText(summary)), "导入完成: 新增 2 人, 补充 0 人, 3 个值记入备注");
+  EXPECT_EQ(Show(exchangetest::Records(store)),
+            Show({P({{u8"姓名", u8"John Smith"}, {u8"出生日期", u8"1980-03-21"}, {u8"电话", u8"4155550100"},
+                     {u8"职业", u8"Engineer"},
+                     {u8"备注", u8"Company: Acme\r\nE-mail Address: john@acme.com\r\nWeb Page: https://acme.com"}}),
+                  P({{u8"姓名", u8"李四"}, {u8"电话", u8"13800138000 075588886666"}})}));
 }
 
 TEST(CsvWriting, Utf8WithMarkHeaderRowCrLfAndQuotesWhereNeeded) {
@@ -153,6 +208,19 @@ TEST(CsvFile, AnExcelWorkbookIsRefusedWithWhatToDo) {
   }
 }
 
+TEST(CsvFile, BytesThatAreNoTextAreRefusedNamingTheFile) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File(Gb(u8"照片.csv"));
+  testsupport::WriteBytes(path, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR,a,b\n", 20));
+  try {
+    exchange::ReadCsvFile(path);
+    FAIL() << "a picture is no CSV";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Cause(), platform::ErrorCause::BadContent);
+    EXPECT_EQ(e.Message(), Gb(u8"文件 \"") + path + Gb(u8"\" 不是文本文件, 无法作为 CSV 导入"));
+  }
+}
+
 TEST(CsvRoundTrip, EveryFieldThroughAFileAndBackGivesTheSameRecords) {
   testsupport::TempDir dir;
   data::RecordStore first, second;
@@ -161,7 +229,8 @@ TEST(CsvRoundTrip, EveryFieldThroughAFileAndBackGivesTheSameRecords) {
   exchangetest::Fill(first, {P({{u8"姓名", u8"张三"},         {u8"性别", u8"男"},
                                 {u8"配偶", u8"李梅"},         {u8"类别", u8"A"},
                                 {u8"出生日期", u8"1990-05-01"}, {u8"配偶出生日期", u8"1991-12-31"},
-                                {u8"电话", u8"013800138000 0755-1234567"},
+                                // as an import writes numbers down, so the new records compare
+                                {u8"电话", u8"013800138000 07551234567"},
                                 {u8"住址", u8"南山区,\"科技\"路"},  {u8"职业", u8"教师"},
                                 {u8"收入", u8"10,000"},       {u8"婚否", u8"是"},
                                 {u8"学历", u8"本科"},         {u8"爱好", u8"喝茶"},
@@ -176,10 +245,14 @@ TEST(CsvRoundTrip, EveryFieldThroughAFileAndBackGivesTheSameRecords) {
   const std::string path = dir.File(Gb(u8"导出.csv"));
   exchange::WriteCsvFile(path, first, exchange::AllRows(first).rows);
   const exchange::CsvTable table = exchange::ReadCsvFile(path);
-  const exchange::ImportSummary back =
-      exchange::ImportPeople(second, exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header)));
+  const std::vector<exchange::Person> people = exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header));
+  const exchange::ImportSummary back = exchange::ImportPeople(second, people);
   EXPECT_EQ(back.added, 3);
   EXPECT_EQ(Show(exchangetest::Records(second)), Show(exchangetest::Records(first)));
+  // Into the store it came from: everybody is there already, with everything.
+  const auto before = exchangetest::Records(first);
+  EXPECT_EQ(exchange::ImportPeople(first, people).upToDate, 3);
+  EXPECT_EQ(Show(exchangetest::Records(first)), Show(before));
 }
 
 }  // namespace

@@ -103,10 +103,17 @@ TEST_F(ExchangeWindow, ImportVCardUpdatesAndAddsAndTheGridShowsIt) {
 
   ASSERT_EQ(dialogs_.asked.front().kind, "open");
   EXPECT_EQ(dialogs_.asked.front().request.defaultExtension, "vcf");
-  EXPECT_EQ(Messages(), std::vector<std::string>{Gb(u8"导入完成: 新增 1 人, 更新 1 人; 1 个生日没有年份, 未导入")});
+  EXPECT_EQ(dialogs_.asked.front().request.filters, Gb(u8"vCard 名片 (*.vcf *.vcard);;所有文件 (*)"));
+  // Before anything changes, the user is told what the file would do.
+  EXPECT_EQ(dialogs_.Texts("okcancel"),
+            std::vector<std::string>{Gb(u8"文件 \"") + File(Gb(u8"手机.vcf")) +
+                                     Gb(u8"\" 中有 2 张名片。导入后将新增 1 人, 补充 1 人, 1 个值记入备注; "
+                                        u8"1 个生日没有年份, 已记入备注。\r\n是否导入?")});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Gb(u8"导入完成: 新增 1 人, 补充 1 人, 1 个值记入备注; "
+                                                    u8"1 个生日没有年份, 已记入备注")});
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(GridNames(), (std::vector<std::string>{Gb(u8"李四"), Gb(u8"王五"), Gb(u8"张三")}));
-  EXPECT_EQ(StoreText(Gb(u8"张三"), data::kFieldPhone), "138-0013-8000");
+  EXPECT_EQ(StoreText(Gb(u8"张三"), data::kFieldPhone), "1 13800138000") << "a number added, none replaced";
   EXPECT_EQ(StoreText(Gb(u8"张三"), data::kFieldRemarks), Gb(u8"老客户"));
   EXPECT_EQ(StoreText(Gb(u8"王五"), data::kFieldPhone), "13900139000");
 
@@ -128,22 +135,56 @@ TEST_F(ExchangeWindow, ImportCsvThroughThePreviewWhereTheUserCorrectsAColumn) {
   WithPreview("ImportCsv", [](tools::CsvMappingDialog& preview) {
     EXPECT_EQ(preview.FieldBox(0)->currentText(), QStr(u8"姓名"));
     EXPECT_EQ(preview.FieldBox(1)->currentText(), QStr(u8"电话"));
-    EXPECT_EQ(preview.FieldBox(2)->currentText(), QStr(u8"(不导入)"));
+    EXPECT_EQ(preview.FieldBox(2)->currentText(), QStr(u8"记入备注"));
+    EXPECT_EQ(preview.Counts()->text(), QStr(u8"将新增 1 人, 补充 1 人, 1 个值记入备注; 1 个联系人没有姓名, 已跳过"));
     EXPECT_EQ(preview.FieldBox(3)->currentText(), QStr(u8"住址"));
     EXPECT_EQ(preview.Preview()->item(1, 3)->text(), QStr(u8"深圳市,南山区"));
     EXPECT_EQ(preview.Preview()->rowCount(), 4) << "the choices and three rows";
-    // The user keeps the QQ number in the remarks.
+    // The user keeps the QQ number in the remarks without its label; the counts follow.
     preview.FieldBox(2)->setCurrentIndex(preview.FieldBox(2)->findText(QStr(u8"备注")));
+    EXPECT_EQ(preview.Counts()->text(), QStr(u8"将新增 1 人, 补充 1 人; 1 个联系人没有姓名, 已跳过"));
     QTest::mouseClick(preview.ImportButton(), Qt::LeftButton);
   });
   ASSERT_EQ(dialogs_.asked.front().kind, "open");
   EXPECT_EQ(dialogs_.asked.front().request.defaultExtension, "csv");
-  EXPECT_EQ(Messages(), std::vector<std::string>{Gb(u8"导入完成: 新增 1 人, 更新 1 人; 1 个联系人没有姓名, 已跳过")});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Gb(u8"导入完成: 新增 1 人, 补充 1 人; 1 个联系人没有姓名, 已跳过")});
   EXPECT_EQ(GridNames(), (std::vector<std::string>{Gb(u8"李四"), Gb(u8"王五"), Gb(u8"张三")}));
   EXPECT_EQ(StoreText(Gb(u8"王五"), data::kFieldRemarks), "12345");
   EXPECT_EQ(StoreText(Gb(u8"王五"), data::kFieldAddress), Gb(u8"深圳市,南山区"));
   EXPECT_EQ(StoreText(Gb(u8"张三"), data::kFieldAddress), Gb(u8"广州"));
   EXPECT_EQ(StoreText(Gb(u8"张三"), data::kFieldPhone), "1") << "an empty cell clears nothing";
+}
+
+TEST_F(ExchangeWindow, TheStoreChangesInsideTheChangeRunnerUnderTheStepsName) {
+  WithFile(Gb(u8"手机.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE7\x8E\x8B\xE4\xBA\x94\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE5\xBC\xA0\xE4\xB8\x89\r\nTEL:13900139000\r\n");
+  OpenTools();
+  std::vector<std::string> steps;
+  int recordsInside = 0;
+  bool saved = false;
+  Form().ToolsPage1->SetChangeRunner([&](const std::string& name, const std::function<void()>& change) {
+    steps.push_back(name);
+    change();
+    recordsInside = Form().ClientDataSet1.RecordCount();
+    return saved;
+  });
+  // A failed save: the runner has told the user, the page tells nothing more.
+  dialogs_.fileAnswers.push_back(File(Gb(u8"手机.vcf")));
+  Click("ImportVCard");
+  EXPECT_EQ(steps, std::vector<std::string>{Gb(u8"导入 2 人")});
+  EXPECT_EQ(recordsInside, 3) << "the change happened inside the runner";
+  EXPECT_TRUE(Messages().empty());
+  // Cancelled at the counts: no step at all.
+  dialogs_.okCancelAnswers.push_back(false);
+  dialogs_.fileAnswers.push_back(File(Gb(u8"手机.vcf")));
+  Click("ImportVCard");
+  EXPECT_EQ(steps.size(), 1U);
+  // The same file again: nothing to add, so no step either; the counts are told.
+  saved = true;
+  dialogs_.fileAnswers.push_back(File(Gb(u8"手机.vcf")));
+  Click("ImportVCard");
+  EXPECT_EQ(steps.size(), 1U);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Gb(u8"导入完成: 新增 0 人, 补充 0 人, 2 人已是最新; 1 张名片不完整")});
 }
 
 TEST_F(ExchangeWindow, WithoutANameColumnThePreviewOnlyCancelsAndNothingChanges) {
@@ -193,7 +234,7 @@ TEST_F(ExchangeWindow, ExportEveryRecordToExcelAndVCard) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{Gb(u8"已导出 2 人到文件 \"") + workbook + "\"",
                                                   Gb(u8"已导出 2 人到文件 \"") + cards + "\""}));
   EXPECT_TRUE(testsupport::ReadBytes(workbook).starts_with("PK\x03\x04")) << "a zip container";
-  const std::vector<exchange::Person> people = exchange::ReadVCardFile(cards);
+  const std::vector<exchange::Person> people = exchange::ReadVCardFile(cards).people;
   ASSERT_EQ(people.size(), 2U);
   EXPECT_EQ(people[0].at(data::kFieldName), Gb(u8"李四"));
   EXPECT_EQ(people[1].at(data::kFieldName), Gb(u8"张三"));
@@ -210,7 +251,7 @@ TEST_F(ExchangeWindow, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(Messages().empty());
   Click("ExportVCard");
   EXPECT_EQ(dialogs_.Texts("yesno"), (std::vector<std::string>(2, Gb(u8"文件已经存在,是否覆盖?"))));
-  EXPECT_EQ(exchange::ReadVCardFile(path).size(), 2U);
+  EXPECT_EQ(exchange::ReadVCardFile(path).people.size(), 2U);
 }
 
 TEST_F(ExchangeWindow, NothingToExportAsksForNoFile) {

@@ -16,9 +16,11 @@ namespace exchangetest {
 
 using Fields = std::initializer_list<std::pair<std::u8string_view, std::u8string_view>>;
 
-inline exchange::Person P(Fields fields) {
+// unfiled: values without a field of their own, label and value.
+inline exchange::Person P(Fields fields, Fields unfiled = {}) {
   exchange::Person person;
   for (const auto& [field, text] : fields) person[publicfunction::Gb(field)] = publicfunction::Gb(text);
+  for (const auto& [label, text] : unfiled) person.unfiled.emplace_back(publicfunction::Gb(label), publicfunction::Gb(text));
   return person;
 }
 
@@ -30,6 +32,8 @@ inline std::string Show(const std::vector<exchange::Person>& people) {
     for (const data::FieldDef& field : data::ContactFields())
       if (const auto it = person.find(field.name); it != person.end())
         text += " " + exchange::Utf8FromGb(field.name) + "=[" + exchange::Utf8FromGb(it->second) + "]";
+    for (const auto& [label, value] : person.unfiled)
+      text += " +" + exchange::Utf8FromGb(label) + "=[" + exchange::Utf8FromGb(value) + "]";
     text += " }\n";
   }
   return text;

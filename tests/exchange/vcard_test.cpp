@@ -109,13 +109,18 @@ struct ReadCase {
   const char* what;
   std::string bytes;
   std::vector<exchange::Person> people;
+  int damaged = 0;
+  int incomplete = 0;
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 class VCardReading : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(VCardReading, GivesThePeopleOfTheFile) {
-  EXPECT_EQ(Show(exchange::ParseVCards(GetParam().bytes)), Show(GetParam().people));
+  const exchange::VCards read = exchange::ParseVCards(GetParam().bytes);
+  EXPECT_EQ(Show(read.people), Show(GetParam().people));
+  EXPECT_EQ(read.damaged, GetParam().damaged);
+  EXPECT_EQ(read.incomplete, GetParam().incomplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {P({{u8"姓名", u8"陈小明"},
                      {u8"电话", u8"+8613800138001 +86139-0013-9001"},
                      {u8"住址", u8"广东省深圳南山区科技园\n科苑路8号 518057"},
-                     {u8"职业", u8"经理 平安保险"},
+                     {u8"职业", u8"经理"},
                      {u8"出生日期", u8"--03-15"},
-                     {u8"备注", u8"第一次在展会上认识, 对保健品很感兴趣\n家里有两个孩子; 喜欢喝茶和爬山, 周末一般有空"}}),
+                     {u8"备注", u8"第一次在展会上认识, 对保健品很感兴趣\n家里有两个孩子; 喜欢喝茶和爬山, 周末一般有空"}},
+                    {{u8"单位", u8"平安保险"}}),
                   P({{u8"姓名", u8"John Smith"},
                      {u8"电话", u8"(415)555-0100"},
                      {u8"住址", u8"1 Market St, Suite 5, San Francisco, CA, 94105, USA"}})}},
@@ -165,14 +171,66 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NestedAndStray",
                  "junk\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Assistant\r\n"
                  "END:VCARD\r\nTEL:123\r\nEND:VCARD\r\nFN:Nobody\r\n",
-                 {P({{u8"姓名", u8"Boss"}, {u8"电话", u8"123"}})}}),
+                 {P({{u8"姓名", u8"Boss"}, {u8"电话", u8"123"}})},
+                 2}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// Files that went wrong somewhere: every card that can be read is, and what went wrong is counted.
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, VCardReading,
+    ::testing::Values(
+        // The first card never ends: the next one (3.0, so no AGENT's) ends it.
+        ReadCase{"NoEnd",
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nTEL:111\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:C\r\nEND:VCARD\r\n",
+                 {P({{u8"姓名", u8"A"}, {u8"电话", u8"111"}}), P({{u8"姓名", u8"B"}}), P({{u8"姓名", u8"C"}})},
+                 0, 1},
+        // A 2.1 card after the unended one is a card of its own unless an AGENT comes before it.
+        ReadCase{"NoEndVersion21",
+                 "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\n"
+                 "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:B\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent\r\n"
+                 "END:VCARD\r\nEND:VCARD\r\n",
+                 {P({{u8"姓名", u8"A"}}), P({{u8"姓名", u8"B"}})},
+                 0, 1},
+        // The file stops in the middle of a card: what it had is kept.
+        ReadCase{"CutMidCard",
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nTEL:139000\r\nNOTE:half a no",
+                 {P({{u8"姓名", u8"A"}}), P({{u8"姓名", u8"B"}, {u8"电话", u8"139000"}, {u8"备注", u8"half a no"}})},
+                 0, 1},
+        // Bytes of something else around a card, and a line in it that is no property.
+        ReadCase{"RandomBytesAroundACard",
+                 std::string("\x8F\x02\xFF\xD8garbage\r\n\x01\x02\x03\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n"
+                             "\xC3\x28\x00\x9F\r\nEND:VCARD\r\n\xFE\xED\xFA\xCE", 71),
+                 {P({{u8"姓名", u8"A"}})},
+                 3, 0},
+        // A quoted parameter holding colons and quotes; \" and \: as some exporters write them.
+        ReadCase{"QuotedParametersAndOddEscapes",
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n"
+                 "ADR;TYPE=WORK;LABEL=\"Room 5: 3F, Tower: A\":;;1 Main St;Springfield;IL;62701;USA\r\n"
+                 "NOTE:He said \\\"hi\\\" at 10\\:30\r\nEND:VCARD\r\n",
+                 {P({{u8"姓名", u8"A"},
+                     {u8"住址", u8"1 Main St, Springfield, IL, 62701, USA"},
+                     {u8"备注", u8"He said \"hi\" at 10:30"}})}},
+        // Values without a field of their own travel with their labels; the program's own
+        // properties give the introducer and the senior leader back.
+        ReadCase{"ValuesWithoutAField",
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE6\x9D\x8E \xE5\x9B\x9B\r\nN:\xE6\x9D\x8E;\xE5\x9B\x9B;;;\r\n"
+                 "TEL:sip:li@example.cn\r\nEMAIL;TYPE=INTERNET:li@example.cn\r\nX-WECHAT:lisi88\r\nX-QQ:10001\r\n"
+                 "URL:https\\://example.cn\r\nORG:\xE5\xB9\xB3\xE5\xAE\x89;\xE9\x94\x80\xE5\x94\xAE\xE9\x83\xA8\r\n"
+                 "X-RIVAVARU-INTRODUCER:\xE7\x8E\x8B\xE4\xBA\x94\r\nX-RIVAVARU-LEADER:\xE8\xB5\xB5\xE5\x85\xAD\r\n"
+                 "END:VCARD\r\n",
+                 {P({{u8"姓名", u8"李 四"}, {u8"电话", u8"sip:li@example.cn"}, {u8"介绍人", u8"王五"}, {u8"高级主任", u8"赵六"}},
+                    {{u8"邮箱", u8"li@example.cn"}, {u8"微信", u8"lisi88"}, {u8"QQ", u8"10001"},
+                     {u8"网址", u8"https://example.cn"}, {u8"单位", u8"平安 销售部"}})}}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(VCardFile, ReadFromDiskAndNamedInErrors) {
   testsupport::TempDir dir;
   const std::string path = dir.File(Gb(u8"通讯录.vcf"));
   testsupport::WriteBytes(path, kVersion4);
-  EXPECT_EQ(exchange::ReadVCardFile(path).size(), 1U);
+  EXPECT_EQ(exchange::ReadVCardFile(path).people.size(), 1U);
 
   const std::string other = dir.File(Gb(u8"照片.jpg"));
   testsupport::WriteBytes(other, "\xFF\xD8\xFF\xE0 not a card");
@@ -207,7 +265,8 @@ TEST_F(VCardWriting, WritesVersion3WithEscapesAndAPhoneLineForEachNumber) {
                                  {u8"出生日期", u8"1990-01-18"},
                                  {u8"职业", u8"教师"},
                                  {u8"备注", u8"VIP客户; 喜欢旅游\r\n周末有空, 可以约"},
-                                 {u8"介绍人", u8"not exported"}}),
+                                 {u8"介绍人", u8"王五"},
+                                 {u8"高级主任", u8"赵六"}}),
                               P({{u8"姓名", u8"John Smith"}, {u8"电话", u8"138 0013 8000"}})});
   // The store holds John Smith first; the cards follow the rows asked for.
   EXPECT_EQ(exchange::VCardBytes(store_, {1, 0}),
@@ -217,6 +276,8 @@ TEST_F(VCardWriting, WritesVersion3WithEscapesAndAPhoneLineForEachNumber) {
                                     u8"ADR;TYPE=HOME:;;北京市朝阳区建国路88号;;;;\r\n"
                                     u8"BDAY:1990-01-18\r\n"
                                     u8"TITLE:教师\r\n"
+                                    u8"X-RIVAVARU-INTRODUCER:王五\r\n"
+                                    u8"X-RIVAVARU-LEADER:赵六\r\n"
                                     u8"NOTE:VIP客户\\; 喜欢旅游\\n周末有空\\, 可以约\r\n"
                                     u8"END:VCARD\r\n")) +
                 "BEGIN:VCARD\r\nVERSION:3.0\r\n"
@@ -237,7 +298,7 @@ TEST_F(VCardWriting, LongLinesAreFoldedBetweenCharactersAndReadBack) {
     EXPECT_TRUE(exchange::IsValidUtf8(line)) << "folded inside a character: " << testsupport::Hex(line);
   }
   EXPECT_GT(lines, 10U);
-  EXPECT_EQ(Show(exchange::ParseVCards(bytes)), Show({P({{u8"姓名", u8"张三"}, {u8"备注", remarks}})}));
+  EXPECT_EQ(Show(exchange::ParseVCards(bytes).people), Show({P({{u8"姓名", u8"张三"}, {u8"备注", remarks}})}));
 }
 
 struct NameCase {
@@ -264,7 +325,7 @@ TEST_F(VCardWriting, ChineseNamesAreSplitAfterTheirFamilyName) {
     EXPECT_NE(bytes.find(exchange::Utf8FromGb(Gb(c.n)) + "\r\n"), std::string::npos)
         << exchange::Utf8FromGb(Gb(c.name));
     // Whatever the split, the name comes back as it was.
-    EXPECT_EQ(Show(exchange::ParseVCards(bytes)), Show({P({{u8"姓名", c.name}})}));
+    EXPECT_EQ(Show(exchange::ParseVCards(bytes).people), Show({P({{u8"姓名", c.name}})}));
   }
 }
 
@@ -274,16 +335,43 @@ TEST(VCardRoundTrip, PhonesCardsThroughTheStoreAndBackGiveTheSameRecords) {
   data::CreateContactStore(first);
   data::CreateContactStore(second);
   const exchange::ImportSummary read =
-      exchange::ImportPeople(first, exchange::ParseVCards(kAndroid + kIPhone + kVersion4));
+      exchange::ImportPeople(first, exchange::ParseVCards(kAndroid + kIPhone + kVersion4).people);
   EXPECT_EQ(read.added, 6);
   EXPECT_EQ(read.skipped, 1);
 
   const std::string path = dir.File(Gb(u8"导出.vcf"));
   exchange::WriteVCardFile(path, first, exchange::AllRows(first).rows);
-  const exchange::ImportSummary back = exchange::ImportPeople(second, exchange::ReadVCardFile(path));
+  const exchange::ImportSummary back = exchange::ImportPeople(second, exchange::ReadVCardFile(path).people);
   EXPECT_EQ(back.added, 6);
   EXPECT_EQ(back.cut + back.badDates + back.yearless + back.skipped, 0);
   EXPECT_EQ(Show(exchangetest::Records(second)), Show(exchangetest::Records(first)));
+}
+
+// The program's own cards go back into the records they came from: nothing added, nothing changed.
+TEST(VCardRoundTrip, ExportedCardsImportIntoACopyOfTheStoreWithoutAChange) {
+  const std::vector<std::vector<exchange::Person>> stores = {
+      // Namesakes told apart by their introducers; a name written with a space.
+      {P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"王五"}, {u8"电话", u8"13800138000"}}),
+       P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"赵六"}, {u8"电话", u8"13900139000"}}),
+       P({{u8"姓名", u8"李 四"}, {u8"高级主任", u8"孙七"}})},
+      // Every field a card carries, numbers written with spaces and dashes, remarks over lines.
+      {P({{u8"姓名", u8"欧阳娜娜"}, {u8"电话", u8"138 0013 8000 010-65521234"}, {u8"住址", u8"北京市朝阳区建国路88号"},
+          {u8"出生日期", u8"1990-01-18"}, {u8"职业", u8"教师"}, {u8"介绍人", u8"王五"},
+          {u8"备注", u8"VIP客户; 喜欢旅游\r\n邮箱: nana@example.cn"}}),
+       P({{u8"姓名", u8"John Smith"}, {u8"住址", u8"1 Market St, San Francisco"}, {u8"电话", u8"+1 415 555 0100"}})},
+  };
+  for (const std::vector<exchange::Person>& records : stores) {
+    data::RecordStore store, copy;
+    data::CreateContactStore(store);
+    exchangetest::Fill(store, records);
+    data::CreateContactStore(copy);
+    exchangetest::Fill(copy, records);
+    const std::string bytes = exchange::VCardBytes(store, exchange::AllRows(store).rows);
+    const exchange::ImportSummary back = exchange::ImportPeople(copy, exchange::ParseVCards(bytes).people);
+    EXPECT_EQ(back.upToDate, static_cast<int>(records.size())) << bytes;
+    EXPECT_EQ(back.Changed() + back.notes, 0) << bytes;
+    EXPECT_EQ(Show(exchangetest::Records(copy)), Show(exchangetest::Records(store)));
+  }
 }
 
 }  // namespace
