@@ -91,6 +91,11 @@ void TForm1::BitBtn1Click() {
   PurgeEmptyRecords();
   ClientDataSet1.Edit();
   ClientDataSet1.Post();
+  WriteDataFile();
+  SetPanel6Colour(ButtonFace());
+}
+
+void TForm1::WriteDataFile() {
   if (dataFileProtected_)
     throw platform::Error(protectedReason_ + "\r\n\r\n" +
                           Gb(u8"为了不覆盖这个文件, 保存没有写入它。关闭程序时可以把记录另存到您选择的文件。"));
@@ -104,7 +109,6 @@ void TForm1::BitBtn1Click() {
     }
     ClientDataSet1.SaveToFile(ClientDataSet1.FileName());
   }
-  SetPanel6Colour(ButtonFace());
   if (!notBackedUp.empty()) dialogs_.ShowError(Gb(u8"记录已经保存, 但旧的数据文件没有备份:") + "\r\n" + notBackedUp);
 }
 

@@ -139,6 +139,8 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
                      "ToolsPage1");
   ToolsPage1->SetWorkingList([this] { return WorkingList(); });
   ToolsPage1->AddRecordHistory(undoAction, redoAction);
+  ToolsPage1->SetChangeRunner(
+      [this](const std::string& name, const std::function<void()>& change) { return ImportAsOneStep(name, change); });
   PageControl1->addTab(ToolsPage1, QStr(u8"工具"));
   PageControl1->setCurrentWidget(TabSheet1);
   WireHandlers();

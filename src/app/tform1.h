@@ -207,6 +207,8 @@ class TForm1 : public QWidget {
   // The close's rewrite of the data file; the failures of its side files (scratch copy, backup).
   std::vector<std::string> CompactDataFile();
   void BitBtn1Click();  // Save
+  // Save's write of the data file, the one it replaces kept in the backup folder first.
+  void WriteDataFile();
   void BitBtn2Click();  // Add
   void N1Click();       // Delete
   void SpeedButton1Click();
@@ -354,6 +356,10 @@ class TForm1 : public QWidget {
   void RunAsOneStep(const std::string& name, const std::function<void()>& change);
   // Runs work whose changes need not be taken back (the purge of empty records).
   void RunUnrecorded(const std::function<void()>& change);
+  // An import: one step, and written to the data file at once, as Save writes it, so that what
+  // the user was told was imported is on disk. False when the write failed (the user is told; the
+  // records stay, and the close or a Save writes them).
+  bool ImportAsOneStep(const std::string& name, const std::function<void()>& change);
   // The records were taken anew (a reload): no step before can be taken back.
   void ForgetRecordHistory();
   void ShowStatus(const std::string& message);

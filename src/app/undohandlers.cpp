@@ -173,3 +173,14 @@ void TForm1::RunUnrecorded(const std::function<void()>& change) {
   const data::ChangeJournal::Unrecorded unrecorded(*journal_);
   change();
 }
+
+bool TForm1::ImportAsOneStep(const std::string& name, const std::function<void()>& change) {
+  RunAsOneStep(name, change);
+  try {
+    WriteDataFile();
+  } catch (const std::exception& e) {
+    ShowError(Gb(u8"导入的记录已经加入, 但数据文件没有写入 (保存或关闭程序时会再写):") + "\r\n" + e.what());
+    return false;
+  }
+  return true;
+}

@@ -13,6 +13,7 @@
 #include "contactschema.h"
 #include "csv.h"
 #include "csvmappingdialog.h"
+#include "datafile.h"
 #include "dbcontrols.h"
 #include "filesystem.h"
 #include "gbtext.h"
@@ -282,3 +283,42 @@ TEST_F(ExchangeWindow, FailuresAreShownAndLeaveTheStoreAsItWas) {
 }
 
 }  // namespace
+
+// An import is on disk as soon as the user is told it is done, the file before it kept as a
+// backup; and it is one step, which Ctrl+Z takes back whole.
+TEST_F(ExchangeWindow, AnImportIsSavedAtOnceAndTakenBackAsOneStep) {
+  WithFile(Gb(u8"手机.vcf"),
+           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE5\xBC\xA0\xE4\xB8\x89\r\nNOTE:new note\r\nEMAIL:a@b.cn\r\n"
+           "TEL:+86 139-0000-6666\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE7\x8E\x8B\xE4\xBA\x94\r\nEND:VCARD\r\n");
+  TForm1& form = OpenTools();
+  const auto records = [](const std::string& path) {
+    data::RecordStore store;
+    store.LoadFromFile(path);
+    std::vector<std::string> all;
+    for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row)
+      for (size_t f = 0; f < store.FieldCount(); ++f) all.push_back(store.TextAt(row, f));
+    return all;
+  };
+  const std::vector<std::string> before = records(File(data::kDataFileName));
+  dialogs_.fileAnswers.push_back(File(Gb(u8"手机.vcf")));
+  Click("ImportVCard");
+  ASSERT_TRUE(Errors().empty()) << Errors().front();
+  data::RecordStore saved;
+  saved.LoadFromFile(File(data::kDataFileName));
+  EXPECT_EQ(saved.RecordCount(), 3) << "written before the close";
+  const auto row = saved.FindRecord(data::kFieldName, {Gb(u8"张三")});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(saved.TextAt(*row, *saved.FindField(data::kFieldPhone)), "1 13900006666");
+  EXPECT_EQ(saved.TextAt(*row, *saved.FindField(data::kFieldRemarks)).rfind(Gb(u8"老客户\r\nnew note"), 0), 0U);
+  EXPECT_EQ(ToGb(form.undoAction->text()), Gb(u8"撤销 导入 2 人"));
+  bool backedUp = false;
+  for (const std::string& backup : data::Backups(Dir())) backedUp = backedUp || records(backup) == before;
+  EXPECT_TRUE(backedUp) << "the data file before the import is among the backups";
+
+  form.Undo();
+  EXPECT_EQ(StoreText(Gb(u8"张三"), data::kFieldRemarks), Gb(u8"老客户"));
+  EXPECT_EQ(StoreText(Gb(u8"王五"), data::kFieldName), "<no record>");
+  Close();
+  EXPECT_EQ(records(File(data::kDataFileName)), before);
+}
