@@ -556,6 +556,7 @@ QString PartNotice(int characters) {
 // DBMemo::kMostShown in all; past either, the notice and the note's start up to the first limit
 // reached, read-only, and whatever then happens to the editor's text, the stored note stays.
 TEST(DBMemo, ShowsANoteWholeWithinTheLimitsAndOnlyItsStartPastThem) {
+  testsupport::Application();
   const auto repeat = [](const std::string& unit, int times) {
     std::string s;
     for (int i = 0; i < times; ++i) s += unit;
@@ -612,8 +613,10 @@ TEST(DBMemo, ShowsANoteWholeWithinTheLimitsAndOnlyItsStartPastThem) {
 }
 
 TEST_F(EditingPanel, ANoteOfAMegabyteInOneLineStaysWholeThroughPostsSavesAndMoves) {
+  // Letters and digits without a space give the layout no place to break the line: the note
+  // that held the window longest.
   std::string note = Gb(u8"开头");
-  while (note.size() < (1u << 20)) note += Gb(u8"跟进") + "abc ";
+  while (note.size() < (1u << 20)) note += "0123456789abcdef";
   WithContacts({{{data::kFieldName, "a"}, {data::kFieldRemarks, note}}, {{data::kFieldName, "b"}, {data::kFieldRemarks, "short"}}});
   TForm1& form = OpenActive();
   ASSERT_EQ(Text(data::kFieldName), "a");
