@@ -116,14 +116,36 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
   const int field = fieldIndex_.at(static_cast<size_t>(index.column()));
   if (field < 0 || !store.Active()) return {};
   const auto row = static_cast<size_t>(index.row());
+  const auto column = static_cast<size_t>(field);
+  // A cell shows one line, and no more of it than a column can be wide: a note of megabytes
+  // would otherwise be decoded and measured at every paint of its cell. No character takes more
+  // than four bytes, so these bytes hold every character shown.
+  constexpr qsizetype kCellCharacters = 1000;
+  constexpr size_t kCellBytes = kCellCharacters * 4 + 8;
   std::string text;
-  if (row < static_cast<size_t>(store.RecordCount()))
-    text = store.TextAt(row, static_cast<size_t>(field));
-  else if (store.GetState() == data::RecordStore::State::Insert)
-    text = store.Fields(static_cast<size_t>(field)).AsString();
+  bool cut = false;
+  const auto keep = [&](std::string_view value) {
+    cut = value.size() > kCellBytes;
+    text = value.substr(0, kCellBytes);
+  };
+  if (row < static_cast<size_t>(store.RecordCount())) {
+    if (store.IsTextField(column))
+      keep(store.TextViewAt(row, column));
+    else
+      text = store.TextAt(row, column);
+  } else if (store.GetState() == data::RecordStore::State::Insert) {
+    keep(store.Fields(column).AsString());
+  }
   // One line per cell: a memo's line breaks show as spaces.
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return ToQString(text);
+  QString shown = ToQString(text);
+  if (cut || shown.size() > kCellCharacters) {
+    qsizetype end = kCellCharacters;
+    if (shown[end].isLowSurrogate() && shown[end - 1].isHighSurrogate()) --end;  // never half a character
+    shown.truncate(end);
+    shown += QChar(0x2026);  // …
+  }
+  return shown;
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

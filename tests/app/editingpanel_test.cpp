@@ -626,6 +626,15 @@ TEST_F(EditingPanel, ANoteOfAMegabyteInOneLineStaysWholeThroughPostsSavesAndMove
   const QString shown = memo.toPlainText();
   EXPECT_TRUE(shown.startsWith(PartNotice(10'000))) << shown.left(80).toStdString();
   EXPECT_TRUE(SameText(shown.mid(PartNotice(10'000).size()), publicfunction::ToQString(note).left(10'000)));
+  // The grid's cell holds the start too, as much as a column can show.
+  const auto& model = *form.DBGrid1->Model();
+  int remarksColumn = -1;
+  for (int c = 0; c < model.columnCount(); ++c)
+    if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStr(u8"备注")) remarksColumn = c;
+  ASSERT_GE(remarksColumn, 0);
+  EXPECT_TRUE(SameText(model.data(model.index(0, remarksColumn), Qt::DisplayRole).toString(),
+                       publicfunction::ToQString(note).left(1'000) + QStr(u8"…")));
+  EXPECT_EQ(model.data(model.index(1, remarksColumn), Qt::DisplayRole).toString(), QStringLiteral("short"));
 
   // The user tries to type into it, and edits another field of the record, which is posted,
   // saved, left and come back to.
