@@ -100,13 +100,14 @@ home=$work/home
 mkdir -p "$home"
 per_user=$home/.local/share/rivavaru
 
-# wait_ready PID [TRIES]: the program is up once it catches SIGTERM.
+# start_program LOG COMMAND...; wait_ready PID [TRIES]: the program is up once it says so.
 source "$(dirname "$0")/lib/program.sh"
+export RIVAVARU_READY_FILE=$work/ready
 
 start_installed() {
-  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" QT_QPA_PLATFORM=offscreen \
-    "$root/usr/bin/rivavaru" > "$work/program.log" 2>&1 &
-  program_pid=$!
+  start_program "$work/program.log" \
+    env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" QT_QPA_PLATFORM=offscreen \
+    "$root/usr/bin/rivavaru"
 }
 
 start_installed

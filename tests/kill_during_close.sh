@@ -19,6 +19,7 @@ contacts=${3:-20000}
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)
+export RIVAVARU_READY_FILE=$work/ready
 trap 'kill -KILL $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A program directory is the executable's own folder: lay one out with a copy of the program.
@@ -31,7 +32,7 @@ done
 "$bin/rivavaru-data" sample "$contacts" "$pristine/telvo_data.cds"
 "$bin/rivavaru-data" dump "$pristine/telvo_data.cds" > "$work/old.jsonl"
 
-# wait_ready PID [TRIES]: the program is up once it catches SIGTERM.
+# start_program LOG COMMAND...; wait_ready PID [TRIES]: the program is up once it says so.
 source "$(dirname "$0")/lib/program.sh"
 
 now_ms() { date +%s%3N; }
@@ -39,8 +40,8 @@ now_ms() { date +%s%3N; }
 # One whole close, not killed: what a close writes, and how long it takes.
 prog=$work/prog
 rm -rf "$prog"; cp -a "$pristine" "$prog"
-"$prog/rivavaru" > "$work/program.log" 2>&1 &
-pid=$!
+start_program "$work/program.log" "$prog/rivavaru"
+pid=$program_pid
 wait_ready "$pid" || { echo "the program did not come up"; cat "$work/program.log"; exit 1; }
 start=$(now_ms)
 kill -TERM "$pid"
@@ -56,8 +57,8 @@ echo "a whole close of $contacts contacts takes ${close_ms} ms"
 old=0 new=0 bad=0
 for round in $(seq 1 "$rounds"); do
   rm -rf "$prog"; cp -a "$pristine" "$prog"
-  "$prog/rivavaru" > "$work/program.log" 2>&1 &
-  pid=$!
+  start_program "$work/program.log" "$prog/rivavaru"
+  pid=$program_pid
   wait_ready "$pid" || { echo "round $round: the program did not come up"; cat "$work/program.log"; exit 1; }
   delay_ms=$(( RANDOM % (close_ms * 12 / 10 + 1) ))
   kill -TERM "$pid"
@@ -74,8 +75,8 @@ for round in $(seq 1 "$rounds"); do
   fi
 
   # The next start takes over the dead program's lock and clears what the kill left.
-  "$prog/rivavaru" > "$work/program.log" 2>&1 &
-  pid=$!
+  start_program "$work/program.log" "$prog/rivavaru"
+  pid=$program_pid
   if ! wait_ready "$pid"; then
     bad=$((bad + 1)); echo "round $round: no start after the kill"; cat "$work/program.log"
   else

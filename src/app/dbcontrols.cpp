@@ -116,14 +116,36 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
   const int field = fieldIndex_.at(static_cast<size_t>(index.column()));
   if (field < 0 || !store.Active()) return {};
   const auto row = static_cast<size_t>(index.row());
+  const auto column = static_cast<size_t>(field);
+  // A cell shows one line, and no more of it than a column can be wide: a note of megabytes
+  // would otherwise be decoded and measured at every paint of its cell. No character takes more
+  // than four bytes, so these bytes hold every character shown.
+  constexpr qsizetype kCellCharacters = 1000;
+  constexpr size_t kCellBytes = kCellCharacters * 4 + 8;
   std::string text;
-  if (row < static_cast<size_t>(store.RecordCount()))
-    text = store.TextAt(row, static_cast<size_t>(field));
-  else if (store.GetState() == data::RecordStore::State::Insert)
-    text = store.Fields(static_cast<size_t>(field)).AsString();
+  bool cut = false;
+  const auto keep = [&](std::string_view value) {
+    cut = value.size() > kCellBytes;
+    text = value.substr(0, kCellBytes);
+  };
+  if (row < static_cast<size_t>(store.RecordCount())) {
+    if (store.IsTextField(column))
+      keep(store.TextViewAt(row, column));
+    else
+      text = store.TextAt(row, column);
+  } else if (store.GetState() == data::RecordStore::State::Insert) {
+    keep(store.Fields(column).AsString());
+  }
   // One line per cell: a memo's line breaks show as spaces.
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return ToQString(text);
+  QString shown = ToQString(text);
+  if (cut || shown.size() > kCellCharacters) {
+    qsizetype end = kCellCharacters;
+    if (shown[end].isLowSurrogate() && shown[end - 1].isHighSurrogate()) --end;  // never half a character
+    shown.truncate(end);
+    shown += QChar(0x2026);  // …
+  }
+  return shown;
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -396,10 +418,51 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
 
 // ---- DBMemo ---------------------------------------------------------------------------------
 
+namespace {
+
+// The text a memo shows for a stored note: the note with its line breaks as the editor holds
+// them, or, past the limits, a notice and the note's start. Only as many bytes are decoded as can
+// hold the shown part (a character takes at most four bytes), so a note of any size costs no
+// more than one at the limit.
+struct MemoText {
+  QString shown;
+  bool part = false;
+};
+
+MemoText MemoTextOf(const std::string& fieldText, qsizetype longestLine, qsizetype most) {
+  const size_t enough = static_cast<size_t>(most) * 4 + 8;
+  const bool whole = fieldText.size() <= enough;
+  QString text = ToQString(whole ? std::string_view(fieldText) : std::string_view(fieldText).substr(0, enough));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  qsizetype cut = -1;
+  for (qsizetype i = 0, lineStart = 0; i < text.size(); ++i) {
+    if (i >= most || i - lineStart >= longestLine) {
+      cut = i;
+      break;
+    }
+    if (text[i] == QLatin1Char('\n')) lineStart = i + 1;
+  }
+  if (cut < 0 && whole) return {std::move(text), false};
+  // Text decoded from a part of the bytes is longer than the limit and cut above; were it not,
+  // it would still be only a part.
+  if (cut < 0) cut = text.size();
+  // Never half a character.
+  if (cut > 0 && cut < text.size() && text[cut].isLowSurrogate() && text[cut - 1].isHighSurrogate()) --cut;
+  text.truncate(cut);
+  const qsizetype characters = static_cast<qsizetype>(text.toUcs4().size());
+  const QString notice =
+      QString::fromUtf8(u8"（内容过长，这里只显示前 %1 个字，而且不能修改；全文仍完整保存在记录中，不会丢失。）")
+          .arg(characters);
+  return {notice + QStringLiteral("\n\n") + text, true};
+}
+
+}  // namespace
+
 DBMemo::DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent)
     : QPlainTextEdit(parent), FieldEditor(source, std::move(fieldName), std::move(onError)) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (!loading_) UserEdited();
+    // A note shown in part is never the user's text: it is not handed in.
+    if (!loading_ && !showsPart_) UserEdited();
   });
   Reload(true);
 }
@@ -416,14 +479,14 @@ std::string DBMemo::EditorText() const {
 }
 
 void DBMemo::ShowFieldText(const std::string& fieldText, bool readOnly) {
-  QString shown = ToQString(fieldText);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (shown != toPlainText()) {
+  MemoText memo = MemoTextOf(fieldText, kLongestShownLine, kMostShown);
+  showsPart_ = memo.part;
+  if (memo.shown != toPlainText()) {
     loading_ = true;
-    setPlainText(shown);
+    setPlainText(memo.shown);
     loading_ = false;
   }
-  setReadOnly(readOnly);
+  setReadOnly(readOnly || showsPart_);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event) {

@@ -192,11 +192,23 @@ class DBEdit : public QLineEdit, public FieldEditor {
   void ShowFieldText(const std::string& text, bool readOnly) override;
 };
 
+// A note may be of any length, but laying out a line costs more than its length (a line of 1 MB
+// takes minutes, and every line of a note is laid out as it comes into view). A note with a line
+// longer than kLongestShownLine characters, or longer than kMostShown in all, is therefore shown
+// only up to the first of those limits, after a notice saying so, and read-only: the editor then
+// never hands its text in, so the stored note stays whole through posts, saves and moves. Notes
+// within the limits are shown and edited whole, as ever.
 class DBMemo : public QPlainTextEdit, public FieldEditor {
   Q_OBJECT
 
  public:
+  static constexpr qsizetype kLongestShownLine = 10'000;
+  static constexpr qsizetype kMostShown = 200'000;
+
   DBMemo(DataSource& source, std::string fieldName, ErrorSink onError, QWidget* parent = nullptr);
+  // Whether the note is too long to show whole, and only its start is shown.
+  bool ShowsPart() const { return showsPart_; }
+
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   std::string EditorText() const override;
@@ -204,6 +216,7 @@ class DBMemo : public QPlainTextEdit, public FieldEditor {
 
  private:
   bool loading_ = false;
+  bool showsPart_ = false;
 };
 
 }  // namespace app

@@ -76,6 +76,7 @@ int main(int argc, char* argv[]) {
   dialogs.SetParent(&form);
   app::CloseOnQuitSignals(&form);
   form.show();
+  app::AnnounceReadiness();
   const int exitCode = QApplication::exec();
   // Everything is written by now; what the store holds goes with the process.
   form.ClientDataSet1.CloseLeavingRecordsToProcessEnd();

@@ -1,5 +1,8 @@
 #include "quitsignals.h"
 
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QTimer>
 #include <QWidget>
 
 #if defined(Q_OS_UNIX)
@@ -47,5 +50,17 @@ void CloseOnQuitSignals(QWidget* window) {
 void CloseOnQuitSignals(QWidget*) {}
 
 #endif
+
+void AnnounceReadiness() {
+  const QString path = qEnvironmentVariable("RIVAVARU_READY_FILE");
+  if (path.isEmpty()) return;
+  // Queued, so it runs only once the event loop (which reads the signal socket) has started.
+  QTimer::singleShot(0, [path] {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    file.commit();
+  });
+}
 
 }  // namespace app

@@ -11,4 +11,10 @@ namespace app {
 // the platform has no such signals.
 void CloseOnQuitSignals(QWidget* window);
 
+// A script that starts the program and then signals it must know that the handlers are in: a
+// signal that comes sooner ends the process at once. When RIVAVARU_READY_FILE names a file, the
+// program writes its process id into it, whole (written aside, then renamed), once the event loop
+// runs: the handlers are in by then, and the window is up. Without the variable it does nothing.
+void AnnounceReadiness();
+
 }  // namespace app

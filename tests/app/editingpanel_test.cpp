@@ -520,3 +520,145 @@ TEST_F(EditingPanel, TheRowHeaderIsAsWideAsTheRecordIndicatorNeeds) {
   captions.setFont(form.DBGrid1->horizontalHeader()->font());
   EXPECT_EQ(form.DBGrid1->horizontalHeader()->sizeHint(), captions.sizeHint());
 }
+
+namespace {
+
+// What the memo says above a note it shows only in part.
+QString PartNotice(int characters) {
+  return QStr(u8"（内容过长，这里只显示前 %1 个字，而且不能修改；全文仍完整保存在记录中，不会丢失。）").arg(characters) +
+         QStringLiteral("\n\n");
+}
+
+// Texts of any size: where they part, rather than pages of bytes.
+::testing::AssertionResult SameText(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure() << got.size() << " and " << want.size() << " bytes, apart from byte " << at
+                                       << ": \"" << got.substr(at, 40) << "\" for \"" << want.substr(at, 40) << "\"";
+}
+
+::testing::AssertionResult SameText(const QString& got, const QString& want) {
+  return SameText(got.toStdString(), want.toStdString());
+}
+
+::testing::AssertionResult SameTexts(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure() << got.size() << " texts for " << want.size();
+  for (size_t i = 0; i < got.size(); ++i)
+    if (auto same = SameText(got[i], want[i]); !same) return same << " (text " << i << ")";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A note is shown whole up to a line of DBMemo::kLongestShownLine characters and
+// DBMemo::kMostShown in all; past either, the notice and the note's start up to the first limit
+// reached, read-only, and whatever then happens to the editor's text, the stored note stays.
+TEST(DBMemo, ShowsANoteWholeWithinTheLimitsAndOnlyItsStartPastThem) {
+  testsupport::Application();
+  const auto repeat = [](const std::string& unit, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += unit;
+    return s;
+  };
+  const std::string longLine(10'000, 'a');
+  const std::string han = Gb(u8"𠀀");  // one character, two UTF-16 units
+  struct Case {
+    const char* what;
+    std::string stored;
+    QString shown;  // with the notice when shown in part
+    bool part;
+  } cases[] = {
+      {"an empty note", "", QString(), false},
+      {"lines", "a\r\nb", QStringLiteral("a\nb"), false},
+      {"a line at the limit", longLine, QString::fromLatin1(longLine), false},
+      {"lines at the limit, as many as fit",
+       repeat(std::string(9'999, 'b') + "\r\n", 20), QString::fromLatin1(repeat(std::string(9'999, 'b') + "\n", 20)), false},
+      {"a line one over", longLine + "z", PartNotice(10'000) + QString::fromLatin1(longLine), true},
+      {"the first long line ends what is shown",
+       "x\r\n" + longLine + "zz\r\ny", PartNotice(10'002) + QStringLiteral("x\n") + QString::fromLatin1(longLine), true},
+      {"short lines past the total",
+       repeat(std::string(99, 'c') + "\r\n", 2'001), PartNotice(200'000) + QString::fromLatin1(repeat(std::string(99, 'c') + "\n", 2'000)),
+       true},
+      {"never half a character", "a" + repeat(han, 6'000),
+       PartNotice(5'000) + QStringLiteral("a") + QString::fromStdU32String(std::u32string(4'999, U'\U00020000')), true},
+      {"a note of megabytes in lines",
+       repeat(std::string(49, 'd') + "\r\n", 40'000), PartNotice(200'000) + QString::fromLatin1(repeat(std::string(49, 'd') + "\n", 4'000)),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data::RecordStore store;
+    data::CreateContactStore(store);
+    store.Append();
+    store.FieldByName(data::kFieldName).SetAsString("a");
+    store.FieldByName(data::kFieldRemarks).SetAsString(c.stored);
+    store.Post();
+    app::DataSource source(store);
+    std::vector<std::string> errors;
+    app::DBMemo memo(source, data::kFieldRemarks, [&](const std::string& m) { errors.push_back(m); });
+    EXPECT_TRUE(SameText(memo.toPlainText(), c.shown));
+    EXPECT_EQ(memo.ShowsPart(), c.part);
+    EXPECT_EQ(memo.isReadOnly(), c.part);
+    // Text put in by code, where a user cannot type: a note shown in part never takes it.
+    memo.moveCursor(QTextCursor::End);
+    memo.insertPlainText(QStringLiteral("+"));
+    memo.HandIn();
+    EXPECT_EQ(store.GetState(), c.part ? data::RecordStore::State::Browse : data::RecordStore::State::Edit);
+    if (!c.part) store.Post();
+    EXPECT_TRUE(SameText(store.FieldByName(data::kFieldRemarks).AsString(), c.part ? c.stored : c.stored + "+"));
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(EditingPanel, ANoteOfAMegabyteInOneLineStaysWholeThroughPostsSavesAndMoves) {
+  // Letters and digits without a space give the layout no place to break the line: the note
+  // that held the window longest.
+  std::string note = Gb(u8"开头");
+  while (note.size() < (1u << 20)) note += "0123456789abcdef";
+  WithContacts({{{data::kFieldName, "a"}, {data::kFieldRemarks, note}}, {{data::kFieldName, "b"}, {data::kFieldRemarks, "short"}}});
+  TForm1& form = OpenActive();
+  ASSERT_EQ(Text(data::kFieldName), "a");
+  app::DBMemo& memo = *form.DBMemo3;
+  EXPECT_TRUE(memo.ShowsPart());
+  EXPECT_TRUE(memo.isReadOnly());
+  const QString shown = memo.toPlainText();
+  EXPECT_TRUE(shown.startsWith(PartNotice(10'000))) << shown.left(80).toStdString();
+  EXPECT_TRUE(SameText(shown.mid(PartNotice(10'000).size()), publicfunction::ToQString(note).left(10'000)));
+  // The grid's cell holds the start too, as much as a column can show.
+  const auto& model = *form.DBGrid1->Model();
+  int remarksColumn = -1;
+  for (int c = 0; c < model.columnCount(); ++c)
+    if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStr(u8"备注")) remarksColumn = c;
+  ASSERT_GE(remarksColumn, 0);
+  EXPECT_TRUE(SameText(model.data(model.index(0, remarksColumn), Qt::DisplayRole).toString(),
+                       publicfunction::ToQString(note).left(1'000) + QStr(u8"…")));
+  EXPECT_EQ(model.data(model.index(1, remarksColumn), Qt::DisplayRole).toString(), QStringLiteral("short"));
+
+  // The user tries to type into it, and edits another field of the record, which is posted,
+  // saved, left and come back to.
+  memo.setFocus();
+  testsupport::TypeText(&memo, QStringLiteral("x"));
+  form.DBEdit7->setFocus();
+  testsupport::TypeText(form.DBEdit7, QStringLiteral("123"));
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  EXPECT_TRUE(SameTexts(FileColumn(File(data::kDataFileName), data::kFieldRemarks), {note, "short"}));
+  EXPECT_EQ(Column(data::kFieldPhone), (std::vector<std::string>{"123", ""}));
+  ClickRow(1);
+  EXPECT_EQ(Text(data::kFieldName), "b");
+  EXPECT_FALSE(memo.ShowsPart());
+  EXPECT_FALSE(memo.isReadOnly());
+  EXPECT_EQ(memo.toPlainText(), QStringLiteral("short"));
+
+  // A note within the limits is edited as ever.
+  memo.setFocus();
+  memo.moveCursor(QTextCursor::End);
+  testsupport::TypeText(&memo, QStringLiteral("er"));
+  ClickRow(0);
+  EXPECT_TRUE(memo.ShowsPart());
+  EXPECT_TRUE(SameTexts(Column(data::kFieldRemarks), {note, "shorter"}));
+  Close();
+  EXPECT_TRUE(SameTexts(FileColumn(File(data::kDataFileName), data::kFieldRemarks), {note, "shorter"}));
+  EXPECT_TRUE(dialogs_.asked.empty());
+}

@@ -82,6 +82,7 @@ TEST(ListCheck, WhatCanBeAList) {
       {"a PDF", "%PDF-1.4\r\n", NotAList::Document},
       {"a Word document", ole, NotAList::Binary},
       {"UTF-16 without mark", std::string("a\0\r\0\n\0b\0", 8), NotAList::Binary},
+      {"two NULs between names", std::string("a\0b\0c", 5), NotAList::Binary},
       {"no encoding reads it", "\x80\xFF\x80\xFF\r\n\xFF", NotAList::Binary},
       {"control characters", "a\x01\x02\x03\x04\x05\x06\x07\x08b\r\n", NotAList::Binary},
       {"noise", noise, NotAList::Binary},

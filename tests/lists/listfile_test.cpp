@@ -94,6 +94,8 @@ TEST(ListFile, EncodingDetection) {
       {"UTF-8 Chinese and Latin without mark", Utf8(u8"José\r\n张三\r\n"), Encoding::Utf8},
       {"UTF-8 fullwidth letters without mark", Utf8(u8"ＡＢＣ\r\n"), Encoding::Utf8},
       {"UTF-8 supplementary ideograph without mark", Utf8(u8"𠀀\r\n"), Encoding::Utf8},
+      // U+3400 and U+3401, below the unified ideographs: E3 90 80 E3 90 81.
+      {"UTF-8 extension A ideographs only, without mark", Utf8(u8"㐀㐁\r\n"), Encoding::Utf8},
       {"UTF-8 without Chinese and without mark is read as GBK", Utf8(u8"José\r\n"), Encoding::Gbk},
       {"UTF-8 with mark", kUtf8Bom + Utf8(u8"张三\r\n"), Encoding::Utf8Bom},
       {"UTF-8 with mark, ASCII only", kUtf8Bom + "Tom\r\n", Encoding::Utf8Bom},

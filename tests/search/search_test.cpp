@@ -59,6 +59,7 @@ TEST_F(SearchRules, Cases) {
       {"All is only text", name, "All", {mall}},
       {"an empty text lists the records with a blank phone", Gb(u8"电话"), "", {li, zhang}},
       {"an empty text in all fields matches nothing", all, "", {}},
+      {"spaces only in one field are a text: not the records with a blank phone", Gb(u8"电话"), "   ", {}},
       {"an empty field choice searches every field", "", "456", {wang}},
       {"; matches every record in all fields", all, ";", {mall, li, wang, zhang}},
       {"a;b matches across neighbouring fields", all, "a;b", {mall}},

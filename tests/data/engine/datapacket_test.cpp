@@ -238,6 +238,33 @@ TEST(DataPacket, ForeignDescriptorsAreWrittenBackUnchanged) {
   EXPECT_EQ(testsupport::Hex(store.SaveToBytes()), testsupport::Hex(bytes));
 }
 
+// Field descriptors past 64 KiB leave the header's 16-bit data offset no room: the packet then
+// says it has no offset, and readers find the rows right after the parameters. An offset flag
+// with the offset cut to its low bits would send them to the wrong bytes.
+TEST(DataPacket, AHeaderPastSixtyFourKiBIsWrittenWithoutADataOffset) {
+  std::vector<FieldDef> fields;
+  for (int i = 0; i < 300; ++i) fields.push_back(MakeStringField("f" + std::to_string(i) + std::string(240, 'x'), 12));
+  const std::string empty = EncodePacket(fields, std::vector<std::string>{});
+  ASSERT_GT(empty.size(), 0xFFFFu);
+  EXPECT_EQ(testsupport::Hex(empty.substr(18, 6)), testsupport::Hex(std::string("\x01\0\0\0\0\0", 6)));
+
+  RecordStore store;
+  store.LoadFromBytes(empty, "wide");
+  for (const char* text : {"first", "second"}) {
+    store.Append();
+    store.Fields(0).SetAsString(text);
+    store.Fields(299).SetAsString(std::string(text) + " last");
+    store.Post();
+  }
+  RecordStore again;
+  again.LoadFromBytes(store.SaveToBytes(), "written");
+  ASSERT_EQ(again.RecordCount(), 2);
+  EXPECT_EQ(again.TextAt(0, 0), "first");
+  EXPECT_EQ(again.TextAt(0, 299), "first last");
+  EXPECT_EQ(again.TextAt(1, 0), "second");
+  EXPECT_EQ(again.TextAt(1, 299), "second last");
+}
+
 // Inputs that once broke the reader (from fuzzing) must be refused or read, never crash.
 TEST(DataPacket, FuzzRegressionsAreHandled) {
   const QDir dir(QStringLiteral(RIVAVARU_FUZZ_REGRESSIONS_DIR));
