@@ -140,7 +140,11 @@ TEST_F(RecordHistory, EveryChangeIsTakenBackAndDoneAgainWithTheKeys) {
     }
     QTest::keyClick(form.DBGrid1, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Take(Store()), after);
-    QTest::keyClick(form.DBGrid1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // nothing more to redo
+    QTest::keyClick(form.DBGrid1, Qt::Key_Y, Qt::ControlModifier);  // nothing more to redo
+    EXPECT_EQ(Take(Store()), after);
+    form.undoAction->trigger();
+    EXPECT_EQ(Take(Store()), before);
+    QTest::keyClick(form.DBGrid1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Take(Store()), after);
     form.undoAction->trigger();
     EXPECT_EQ(Take(Store()), before);
@@ -251,4 +255,13 @@ TEST_F(RecordHistory, TheGridModelKeepsQtsRulesThroughEveryChange) {
   form.Undo();
   form.Undo();
   EXPECT_EQ(Store().RecordCount(), 3);
+  // Loaded anew, the records are other records: what came before cannot be put back over them.
+  form.Redo();
+  Store().LoadFromFile(File(data::kDataFileName));
+  const Snapshot loaded = Take(Store());
+  dialogs_.asked.clear();
+  form.undoAction->trigger();
+  EXPECT_EQ(Take(Store()), loaded);
+  EXPECT_EQ(dialogs_.Texts("error"), std::vector<std::string>{Gb(u8"记录已经重新载入, 之前的修改无法再撤销或重做。")});
+  EXPECT_FALSE(form.undoAction->isEnabled());
 }
