@@ -37,12 +37,6 @@ Contact Named(const std::string& name, const std::string& phone = "") {
 
 class EditingPanel : public testsupport::WindowTest {
  protected:
-  TForm1& OpenActive() {
-    Open();
-    Form().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    return Form();
-  }
   data::RecordStore& Store() { return Form().ClientDataSet1; }
   std::string Text(const std::string& field) { return Store().FieldByName(field).AsString(); }
   // Field values of every record, in record order.

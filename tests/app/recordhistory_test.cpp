@@ -13,6 +13,7 @@
 #include "dbcontrols.h"
 #include "gbtext.h"
 #include "programfiles.h"
+#include "recordsnapshot.h"
 #include "recordstore.h"
 #include "toolspage.h"
 #include "windowfixture.h"
@@ -22,17 +23,8 @@ using testsupport::Gb;
 
 namespace {
 
-// Every record whole: each field's text and whether it is set, in record order.
-using Snapshot = std::vector<std::vector<std::pair<bool, std::string>>>;
-
-Snapshot Take(const data::RecordStore& store) {
-  Snapshot all;
-  for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    auto& record = all.emplace_back();
-    for (size_t f = 0; f < store.FieldCount(); ++f) record.emplace_back(store.IsSetAt(row, f), store.TextAt(row, f));
-  }
-  return all;
-}
+using Snapshot = testsupport::RecordSnapshot;
+const auto Take = testsupport::SnapshotOf;
 
 Snapshot TakeFile(const std::string& path) {
   data::RecordStore store;
@@ -51,12 +43,6 @@ class RecordHistory : public testsupport::WindowTest {
                    {data::kFieldBirthDate, "1980-05-01"}},
                   {{data::kFieldName, Gb(u8"李四")}, {data::kFieldPhone, "13900139000"}},
                   {{data::kFieldName, Gb(u8"王五")}, {data::kFieldSex, Gb(u8"男")}}});
-  }
-  TForm1& OpenActive() {
-    Open();
-    Form().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    return Form();
   }
   data::RecordStore& Store() { return Form().ClientDataSet1; }
   std::string Current() { return Store().FieldByName(data::kFieldName).AsString(); }

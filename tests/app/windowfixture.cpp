@@ -75,6 +75,13 @@ TForm1& WindowTest::Open() {
   return *form_;
 }
 
+TForm1& WindowTest::OpenActive() {
+  Open();
+  form_->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  return *form_;
+}
+
 void WindowTest::Close() {
   form_->close();
   QApplication::processEvents();

@@ -40,6 +40,8 @@ class WindowTest : public ::testing::Test {
 
   // Creates and shows the main window.
   TForm1& Open();
+  // The same, and waits until it is the active window, as keys need it.
+  TForm1& OpenActive();
   // Closes the window as the user does, and destroys it.
   void Close();
 

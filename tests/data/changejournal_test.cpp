@@ -6,6 +6,7 @@
 #include "contactschema.h"
 #include "error.h"
 #include "merge.h"
+#include "recordsnapshot.h"
 #include "recordstore.h"
 #include "testsupport.h"
 #include "upkeep.h"
@@ -14,17 +15,8 @@ using testsupport::Gb;
 
 namespace {
 
-// Every record whole: each field's text and whether it is set, in record order.
-using Snapshot = std::vector<std::vector<std::pair<bool, std::string>>>;
-
-Snapshot Take(const data::RecordStore& store) {
-  Snapshot all;
-  for (size_t row = 0; row < static_cast<size_t>(store.RecordCount()); ++row) {
-    auto& record = all.emplace_back();
-    for (size_t f = 0; f < store.FieldCount(); ++f) record.emplace_back(store.IsSetAt(row, f), store.TextAt(row, f));
-  }
-  return all;
-}
+using Snapshot = testsupport::RecordSnapshot;
+const auto Take = testsupport::SnapshotOf;
 
 class Journal : public ::testing::Test {
  public:
