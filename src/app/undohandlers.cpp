@@ -113,20 +113,14 @@ void TForm1::TellAboutChange(const data::RecordChange& change) {
   }
   // A new name that another record bears already: perhaps the same person twice, perhaps a
   // namesake. The record goes in either way; the user is told whose name it shares.
-  const std::string name = nameIn(change.after);
-  if (publicfunction::IsBlank(name) || name == nameIn(change.before)) {
-    ShowStatus(std::string());
-    return;
-  }
-  // The store has not taken the change yet: a record found with the name is another one.
-  const std::optional<size_t> other = ClientDataSet1.FindRecord(data::kFieldName, {name});
+  const std::optional<size_t> other = data::NamesakeOf(ClientDataSet1, change);
   if (!other) {
     ShowStatus(std::string());
     return;
   }
   std::string introducer = ClientDataSet1.TextAt(*other, *ClientDataSet1.FindField(data::kFieldIntroducer));
   if (publicfunction::IsBlank(introducer)) introducer = Gb(u8"(无)");
-  ShowStatus(Gb(u8"已有同名的人: ") + publicfunction::Trim(name) + Gb(u8", 介绍人 ") + introducer +
+  ShowStatus(Gb(u8"已有同名的人: ") + publicfunction::Trim(nameIn(change.after)) + Gb(u8", 介绍人 ") + introducer +
              Gb(u8"。若是同一个人, 按 Ctrl+Z 撤销"));
 }
 

@@ -91,6 +91,15 @@ std::string NameOfChange(const RecordStore& store, const RecordChange& change) {
   return Gb(verb) + name;
 }
 
+std::optional<size_t> NamesakeOf(const RecordStore& store, const RecordChange& change) {
+  const std::optional<size_t> field = store.FindField(kFieldName);
+  if (!field || !change.after) return std::nullopt;
+  const std::string name = store.TextOfContent(*change.after, *field);
+  if (publicfunction::IsBlank(name) || (change.before && store.TextOfContent(*change.before, *field) == name))
+    return std::nullopt;
+  return store.FindRecord(kFieldName, {name});
+}
+
 bool JoinSteps(const RecordStore& store, ChangeStep& step, const ChangeStep& next) {
   if (step.changes.size() != 1 || next.changes.empty() || step.generation != next.generation) return false;
   const RecordChange& added = step.changes.front();

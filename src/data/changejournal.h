@@ -84,6 +84,11 @@ void DoAgain(RecordStore& store, const ChangeStep& step);
 // The name of a step of one change: "添加 张三", "修改 张三", "删除 张三".
 std::string NameOfChange(const RecordStore& store, const RecordChange& change);
 
+// A change that gives a record a name (as stored) another record bears already: the row of the
+// first such record. Asked while the store is being told the change, before it takes it, or of a
+// store without the changed record. Nothing for a blank name, or a name the record had before.
+std::optional<size_t> NamesakeOf(const RecordStore& store, const RecordChange& change);
+
 // Add puts a new record in before its name is typed, and the post that gives it a name follows:
 // for the user that is one addition. Joins next onto step when step added a record without a
 // name and next changed only that record; step is then named for the name it got. True when

@@ -25,6 +25,7 @@ class Journal : public ::testing::Test {
   void Reset() {
     journal_.reset();
     steps_.clear();
+    namesakes_.clear();
     data::CreateContactStore(store_);
     for (int i = 0; i < 30; ++i)
       Add({{data::kFieldName, Gb(u8"人") + std::to_string(100 + i)},
@@ -32,6 +33,8 @@ class Journal : public ::testing::Test {
            {data::kFieldRemarks, Gb(u8"第一行\r\n第二行 ") + std::to_string(i)},
            {data::kFieldBirthDate, "1980-05-0" + std::to_string(1 + i % 9)}});
     journal_ = std::make_unique<data::ChangeJournal>(store_, [this](data::ChangeStep step) {
+      const auto namesake = step.changes.size() == 1 ? data::NamesakeOf(store_, step.changes[0]) : std::nullopt;
+      namesakes_.push_back(namesake ? store_.TextAt(*namesake, *store_.FindField(data::kFieldPhone)) : "-");
       if (!steps_.empty() && data::JoinSteps(store_, steps_.back(), step)) return;
       steps_.push_back(std::move(step));
     });
@@ -51,6 +54,7 @@ class Journal : public ::testing::Test {
 
   data::RecordStore store_;
   std::vector<data::ChangeStep> steps_;
+  std::vector<std::string> namesakes_;  // for each step told: the phone of the record whose name it took
   std::unique_ptr<data::ChangeJournal> journal_;
 };
 
@@ -207,6 +211,17 @@ TEST_F(Journal, UnrecordedWorkAndLoadsMakeNoSteps) {
   const Snapshot loaded = Take(store_);
   EXPECT_THROW(data::TakeBack(store_, steps_[0]), platform::Error);
   EXPECT_EQ(Take(store_), loaded);
+}
+
+// A record given a name another record bears is told, as it happens, with that other record.
+TEST_F(Journal, ANameAnotherRecordBearsIsFoundAsTheChangeIsTold) {
+  Add({{data::kFieldName, Gb(u8"人105")}});     // a second 人105
+  Add({{data::kFieldName, Gb(u8"新人")}});      // a name nobody has
+  Add({{data::kFieldName, "  "}});              // no name
+  Go(Gb(u8"人106"));
+  Set(data::kFieldName, Gb(u8"人107"));         // renamed to a name another bears
+  Set(data::kFieldPhone, "1");                  // its name stays: nothing to tell
+  EXPECT_EQ(namesakes_, (std::vector<std::string>{"13800001005", "-", "-", "13800001007", "-"}));
 }
 
 }  // namespace
