@@ -1,6 +1,7 @@
 #include "dataimport.h"
 
 #include <QFileInfo>
+#include <memory>
 
 #include "csv.h"
 #include "datafile.h"
@@ -29,18 +30,28 @@ exchange::ImportSummary ImportIntoDataFile(const std::string& sourcePath, const 
                               : lock.Reason());
 
   exchange::ImportSummary read;
-  std::vector<exchange::Person> people;
-  const std::string bytes = platform::ReadWholeFile(sourcePath);
-  if (publicfunction::UpperCaseAscii(bytes).find("BEGIN:VCARD") != std::string::npos) {
-    exchange::VCards cards = exchange::ReadVCardFile(sourcePath);
-    people = std::move(cards.people);
-    read.damagedCards = cards.damaged;
-    read.incompleteCards = cards.incomplete;
+  // Whether the file holds cards, looked for in its bytes without keeping them (or an upper-case
+  // copy of them) while the reader reads the file again: a large file held twice through its
+  // import took more memory than the import itself.
+  const bool vCards =
+      publicfunction::ContainsBytesIgnoringAsciiCase(platform::ReadWholeFile(sourcePath), "begin:vcard");
+  std::vector<exchange::Person> cards;
+  exchange::CsvTable table;
+  exchange::ColumnMapping mapping;
+  std::unique_ptr<exchange::PeopleSource> people;
+  if (vCards) {
+    exchange::VCards file = exchange::ReadVCardFile(sourcePath);
+    cards = std::move(file.people);
+    read.damagedCards = file.damaged;
+    read.incompleteCards = file.incomplete;
+    people = std::make_unique<exchange::PeopleList>(cards);
   } else {
-    const exchange::CsvTable table = exchange::ReadCsvFile(sourcePath);
+    table = exchange::ReadCsvFile(sourcePath);
     if (table.rows.empty())
       throw platform::Error(Gb(u8"文件 \"") + sourcePath + Gb(u8"\" 中没有联系人"), platform::ErrorCause::BadContent);
-    people = exchange::PeopleFromCsv(table, exchange::GuessMapping(table.header));
+    mapping = exchange::GuessMapping(table.header);
+    // Row by row: the rows as people all at once took ten times the file.
+    people = std::make_unique<exchange::CsvPeople>(table, mapping);
   }
 
   data::RecordStore store;
@@ -48,7 +59,7 @@ exchange::ImportSummary ImportIntoDataFile(const std::string& sourcePath, const 
   if (loaded.state != data::DataFileState::Loaded)
     throw platform::Error(loaded.reason.empty() ? Gb(u8"无法读取数据文件 \"") + dataFile + "\"" : loaded.reason);
 
-  exchange::ImportSummary summary = dryRun ? exchange::CountImport(store, people) : exchange::ImportPeople(store, people);
+  exchange::ImportSummary summary = dryRun ? exchange::CountImport(store, *people) : exchange::ImportPeople(store, *people);
   summary.damagedCards = read.damagedCards;
   summary.incompleteCards = read.incompleteCards;
   if (dryRun || summary.Changed() == 0) return summary;

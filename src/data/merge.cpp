@@ -86,9 +86,10 @@ void MergeByKey::Posted() {
 }
 
 void MergeByKey::Flush() {
-  store_.InsertRecordsFrom(added_);
-  added_.EmptyDataSet();
+  // The new records move into the store rather than being copied: with both copies and the keys
+  // beside them, an import of a large sheet needed twice what the records take.
   addedByKey_.clear();
+  store_.TakeRecordsFrom(added_);
   target_ = nullptr;
   appended_ = false;
 }

@@ -1026,13 +1026,36 @@ void RecordStore::InsertRecordsFrom(const RecordStore& source) {
   CheckBrowseMode();
   if (source.fields_.size() != fields_.size()) throw Error(Gb(u8"两个数据集的字段不同"));
   if (source.order_.empty()) return;
+  std::vector<std::string> rows;
+  rows.reserve(source.order_.size());
+  for (size_t row = 0; row < source.order_.size(); ++row) rows.push_back(source.RowAt(row));
+  InsertRows(std::move(rows));
+}
+
+void RecordStore::TakeRecordsFrom(RecordStore& source) {
+  CheckActive();
+  CheckBrowseMode();
+  source.CheckActive();
+  source.CheckBrowseMode();
+  if (source.fields_.size() != fields_.size()) throw Error(Gb(u8"两个数据集的字段不同"));
+  if (source.order_.empty()) return;
+  std::vector<std::string> rows;
+  rows.reserve(source.order_.size());
+  for (size_t row = 0; row < source.order_.size(); ++row) rows.push_back(std::move(source.slots_[source.order_[row]]));
+  // Emptied before the rows join this store, so that what source keeps beside them goes first.
+  source.EmptyDataSet();
+  InsertRows(std::move(rows));
+}
+
+void RecordStore::InsertRows(std::vector<std::string> incoming) {
   const uint64_t currentId = order_.empty() ? 0 : IdAt(current_);
   std::vector<std::pair<std::string, uint64_t>> added;
-  added.reserve(source.order_.size());
-  for (size_t row = 0; row < source.order_.size(); ++row) {
-    added.emplace_back(source.RowAt(row), nextId_++);
+  added.reserve(incoming.size());
+  for (std::string& row : incoming) {
+    added.emplace_back(std::move(row), nextId_++);
     if (changeSink_) TellChange(added.back().second, std::nullopt, added.back().first);
   }
+  std::vector<std::string>().swap(incoming);
   if (indexField_)
     std::stable_sort(added.begin(), added.end(),
                      [&](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });

@@ -220,6 +220,9 @@ class RecordStore {
   // appended and posted in source's order: in key order, after the records already there with
   // the same key. One pass, however many there are. The current record stays current.
   void InsertRecordsFrom(const RecordStore& source);
+  // The same, the records moved out of source, which is left empty: they are never held twice,
+  // which for an import of a few hundred thousand people is most of what it needs.
+  void TakeRecordsFrom(RecordStore& source);
   // Gives every value what a trip through its text form makes of it (see TripThroughText), as
   // copying the records field by field as text would, but changes only the values the trip
   // changes (a date-time loses its fraction of a second); an open record is posted first. Returns
@@ -283,6 +286,8 @@ class RecordStore {
   const std::string* CurrentRow() const;
   // The record at a row; RowChecked throws std::out_of_range for a row that does not exist.
   const std::string& RowAt(size_t row) const { return slots_[order_[row]]; }
+  // Adds the rows as if each had been appended and posted in their order (InsertRecordsFrom).
+  void InsertRows(std::vector<std::string> incoming);
   const std::string& RowChecked(size_t row) const { return slots_[order_.at(row)]; }
   uint64_t IdAt(size_t row) const { return slotIds_[order_[row]]; }
   uint64_t KeyPrefixAt(size_t row) const { return slotKeyPrefixes_[order_[row]]; }

@@ -1,5 +1,6 @@
 #include "csv.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -83,12 +84,6 @@ const std::map<std::string, std::string>& Aliases() {
   return aliases;
 }
 
-bool AllBlank(const std::vector<std::string>& cells) {
-  for (const std::string& cell : cells)
-    if (!publicfunction::IsBlank(cell)) return false;
-  return true;
-}
-
 void AppendField(std::string& out, std::string_view utf8) {
   if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += utf8;
@@ -111,72 +106,161 @@ std::string DecodeCsvText(std::string_view bytes) {
   return std::string(bytes);
 }
 
-std::vector<std::vector<std::string>> ParseCsvRecords(std::string_view text) {
-  // The delimiters are all below 0x40, so they never occur inside a GB18030 character and the
-  // bytes can be scanned as they are.
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::string field;
-  bool quoted = false;   // inside a quoted part
-  bool started = false;  // the record has begun (an empty quoted field counts)
-  size_t i = 0;
-  const auto endField = [&] {
-    record.push_back(std::move(field));
-    field.clear();
-  };
-  const auto endRecord = [&] {
-    endField();
-    records.push_back(std::move(record));
-    record.clear();
-    started = false;
-  };
-  while (i < text.size()) {
-    const char c = text[i];
-    const bool lineBreak = !quoted && (c == '\r' || c == '\n');
-    if (!lineBreak) started = true;
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          field += '"';
-          ++i;
+// Builds a table over text it parses where it lies.
+struct CsvTableBuilder {
+  // The records of the text, their cells written back over it from its start: a cell is never
+  // longer than what it was read from (quotes, commas and line breaks go, a doubled quote becomes
+  // one), so the writing never overtakes the reading. rows.text_ is the text, cut to the cells.
+  static void Parse(std::string&& text, CsvRows& rows) {
+    // The delimiters are all below 0x40, so they never occur inside a GB18030 character and the
+    // bytes can be scanned as they are.
+    std::vector<size_t>& cellEnds = rows.cellEnds_;
+    std::vector<size_t>& recordStarts = rows.rowStarts_;
+    // A cell ends at a comma, a line break or the end, a record at a line break or the end: the
+    // vectors are sized once instead of growing (and being held twice while they grow).
+    size_t commas = 0, breaks = 0;
+    for (const char c : text) {
+      commas += c == ',' ? 1 : 0;
+      breaks += c == '\n' || c == '\r' ? 1 : 0;
+    }
+    cellEnds.reserve(commas + breaks + 1);
+    recordStarts.reserve(breaks + 2);  // and the one the end opens
+    char* const data = text.data();
+    const size_t size = text.size();
+    size_t out = 0;        // where the next byte of a cell goes
+    bool quoted = false;   // inside a quoted part
+    bool started = false;  // the record has begun (an empty quoted field counts)
+    bool fieldEmpty = true;
+    size_t i = 0;
+    const auto endField = [&] {
+      if (recordStarts.back() == kOpen) recordStarts.back() = cellEnds.size();
+      cellEnds.push_back(out);
+      fieldEmpty = true;
+    };
+    const auto endRecord = [&] {
+      endField();
+      recordStarts.push_back(kOpen);
+      started = false;
+    };
+    recordStarts.push_back(kOpen);
+    while (i < size) {
+      const char c = data[i];
+      const bool lineBreak = !quoted && (c == '\r' || c == '\n');
+      if (!lineBreak) started = true;
+      if (quoted) {
+        if (c == '"') {
+          if (i + 1 < size && data[i + 1] == '"') {
+            data[out++] = '"';
+            fieldEmpty = false;
+            ++i;
+          } else {
+            quoted = false;
+          }
         } else {
-          quoted = false;
+          data[out++] = c;
+          fieldEmpty = false;
         }
+        ++i;
+        continue;
+      }
+      if (c == '"' && fieldEmpty) {
+        quoted = true;
+      } else if (c == ',') {
+        endField();
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
+        endRecord();
       } else {
-        field += c;
+        data[out++] = c;
+        fieldEmpty = false;
       }
       ++i;
-      continue;
     }
-    if (c == '"' && field.empty()) {
-      quoted = true;
-    } else if (c == ',') {
-      endField();
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      endRecord();
-    } else {
-      field += c;
-    }
-    ++i;
+    // The last record needs no line break; a line break at the very end adds no record.
+    if (started) endRecord();
+    recordStarts.pop_back();  // the one a line break opened, never begun
+    text.resize(out);
+    rows.text_ = std::move(text);
   }
-  // The last record needs no line break; a line break at the very end adds no record.
-  if (started) endRecord();
-  return records;
+
+  // The first record taken out as the header, the records whose cells are all blank dropped,
+  // the rest moved down over them in place.
+  static void Tabulate(CsvRows& rows, std::vector<std::string>& header) {
+    std::string& text = rows.text_;
+    std::vector<size_t>& cellEnds = rows.cellEnds_;
+    std::vector<size_t>& rowStarts = rows.rowStarts_;
+    const size_t records = rowStarts.size();
+    if (records == 0) return;
+    const auto cellsOf = [&](size_t record) {
+      return std::pair(rowStarts[record], record + 1 < records ? rowStarts[record + 1] : cellEnds.size());
+    };
+    const auto startOf = [&](size_t cell) { return cell == 0 ? size_t{0} : cellEnds[cell - 1]; };
+    for (auto [first, last] = cellsOf(0); first < last; ++first)
+      header.emplace_back(text, startOf(first), cellEnds[first] - startOf(first));
+    size_t keptRows = 0, keptCells = 0, keptText = 0;
+    for (size_t record = 1; record < records; ++record) {
+      const auto [first, last] = cellsOf(record);
+      bool blank = true;
+      for (size_t cell = first; cell < last && blank; ++cell)
+        blank = publicfunction::IsBlank(std::string_view(text).substr(startOf(cell), cellEnds[cell] - startOf(cell)));
+      if (blank) continue;
+      const size_t from = startOf(first), length = cellEnds[last - 1] - from;
+      std::copy(text.begin() + static_cast<std::ptrdiff_t>(from),
+                text.begin() + static_cast<std::ptrdiff_t>(from + length),
+                text.begin() + static_cast<std::ptrdiff_t>(keptText));
+      rowStarts[keptRows++] = keptCells;
+      for (size_t cell = first; cell < last; ++cell) cellEnds[keptCells++] = cellEnds[cell] - from + keptText;
+      keptText += length;
+    }
+    text.resize(keptText);
+    cellEnds.resize(keptCells);
+    rowStarts.resize(keptRows);
+  }
+
+  static constexpr size_t kOpen = static_cast<size_t>(-1);  // a record whose first cell is to come
+};
+
+std::vector<std::string> CsvRows::Row::Cells() const {
+  std::vector<std::string> cells;
+  cells.reserve(size());
+  for (size_t column = 0; column < size(); ++column) cells.emplace_back((*this)[column]);
+  return cells;
 }
 
-CsvTable ParseCsv(std::string_view bytes) {
-  std::vector<std::vector<std::string>> records = ParseCsvRecords(DecodeCsvText(bytes));
+bool CsvRows::Row::operator==(const std::vector<std::string>& cells) const {
+  if (cells.size() != size()) return false;
+  for (size_t column = 0; column < size(); ++column)
+    if ((*this)[column] != cells[column]) return false;
+  return true;
+}
+
+bool CsvRows::operator==(const std::vector<std::vector<std::string>>& rows) const {
+  if (rows.size() != size()) return false;
+  for (size_t row = 0; row < size(); ++row)
+    if (!((*this)[row] == rows[row])) return false;
+  return true;
+}
+
+std::vector<std::vector<std::string>> ParseCsvRecords(std::string_view text) {
+  CsvRows records;
+  CsvTableBuilder::Parse(std::string(text), records);
+  std::vector<std::vector<std::string>> cells;
+  cells.reserve(records.size());
+  for (const CsvRows::Row record : records) cells.push_back(record.Cells());
+  return cells;
+}
+
+CsvTable ParseCsvText(std::string text) {
   CsvTable table;
-  if (records.empty()) return table;
-  table.header = std::move(records.front());
-  for (size_t r = 1; r < records.size(); ++r)
-    if (!AllBlank(records[r])) table.rows.push_back(std::move(records[r]));
+  CsvTableBuilder::Parse(std::move(text), table.rows);
+  CsvTableBuilder::Tabulate(table.rows, table.header);
   return table;
 }
 
+CsvTable ParseCsv(std::string_view bytes) { return ParseCsvText(DecodeCsvText(bytes)); }
+
 CsvTable ReadCsvFile(const std::string& path) {
-  const std::string bytes = platform::ReadWholeFile(path);
+  std::string bytes = platform::ReadWholeFile(path);
   // Text never holds a NUL byte; a picture or a program chosen by mistake does, near its start.
   if (bytes.find('\0') != std::string::npos && !bytes.starts_with("PK\x03\x04") &&
       !bytes.starts_with("\xD0\xCF\x11\xE0"))
@@ -187,7 +271,12 @@ CsvTable ReadCsvFile(const std::string& path) {
     throw platform::Error(Gb(u8"文件 \"") + path +
                               Gb(u8"\" 是 Excel 工作簿, 不是 CSV 文件: 请在 Excel 中另存为 \"CSV (逗号分隔)\" 后再导入"),
                           platform::ErrorCause::BadContent);
-  return ParseCsv(bytes);
+  std::string text = DecodeCsvText(bytes);
+  // The file's bytes are done with once decoded: parsing need not hold them beside the text,
+  // nor the text the room it was given for the worst case.
+  std::string().swap(bytes);
+  text.shrink_to_fit();
+  return ParseCsvText(std::move(text));
 }
 
 ColumnMapping GuessMapping(const std::vector<std::string>& header) {
@@ -225,35 +314,35 @@ std::string JoinName(const std::string& family, const std::string& middle, const
 
 }  // namespace
 
+Person PersonFromCsv(const CsvTable& table, size_t row, const ColumnMapping& mapping) {
+  Person person;
+  std::string family, middle, given;
+  const CsvRows::Row cells = table.rows[row];
+  for (size_t column = 0; column < cells.size() && column < mapping.size(); ++column) {
+    const std::string& target = mapping[column];
+    if (target.empty()) continue;
+    std::string cell = publicfunction::Trim(cells[column]);
+    if (cell.empty()) continue;
+    if (target == kToRemarks) {
+      person.unfiled.emplace_back(publicfunction::Trim(table.header[column]), std::move(cell));
+      continue;
+    }
+    std::string& value = target == kFamilyName ? family
+                         : target == kMiddleName ? middle
+                         : target == kGivenName  ? given
+                                                 : person[target];
+    if (!value.empty()) value += ' ';
+    value += cell;
+  }
+  if (!person.contains(data::kFieldName))
+    if (std::string name = JoinName(family, middle, given); !name.empty()) person[data::kFieldName] = std::move(name);
+  return person;
+}
+
 std::vector<Person> PeopleFromCsv(const CsvTable& table, const ColumnMapping& mapping) {
   std::vector<Person> people;
   people.reserve(table.rows.size());
-  std::string family, middle, given;
-  for (const std::vector<std::string>& row : table.rows) {
-    Person person;
-    family.clear();
-    middle.clear();
-    given.clear();
-    for (size_t column = 0; column < row.size() && column < mapping.size(); ++column) {
-      const std::string& target = mapping[column];
-      if (target.empty()) continue;
-      std::string cell = publicfunction::Trim(row[column]);
-      if (cell.empty()) continue;
-      if (target == kToRemarks) {
-        person.unfiled.emplace_back(publicfunction::Trim(table.header[column]), std::move(cell));
-        continue;
-      }
-      std::string& value = target == kFamilyName ? family
-                           : target == kMiddleName ? middle
-                           : target == kGivenName  ? given
-                                                   : person[target];
-      if (!value.empty()) value += ' ';
-      value += cell;
-    }
-    if (!person.contains(data::kFieldName))
-      if (std::string name = JoinName(family, middle, given); !name.empty()) person[data::kFieldName] = std::move(name);
-    people.push_back(std::move(person));
-  }
+  for (size_t row = 0; row < table.rows.size(); ++row) people.push_back(PersonFromCsv(table, row, mapping));
   return people;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "contactschema.h"
 #include "error.h"
@@ -213,7 +214,7 @@ bool Joiner::Join(const Incoming& in, std::vector<std::string>& record, ImportSu
 
 }  // namespace
 
-ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& people) {
+ImportSummary ImportPeople(data::RecordStore& store, const PeopleSource& people) {
   ImportSummary summary;
   const data::ControlsDisabledScope suspended(store);
   store.CheckBrowseMode();
@@ -221,11 +222,11 @@ ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& 
   data::MergeByKey merge(store);
   Incoming in;
   std::vector<std::string> record(joiner.FieldCount()), before;
+  const size_t count = people.Count();
   try {
-    for (const Person& person : people) {
-      if (const auto done = static_cast<size_t>(&person - people.data()); (done & 0x3FFF) == 0)
-        platform::ReportProgress(done, people.size());
-      if (!joiner.Prepare(person, in, summary)) continue;
+    for (size_t index = 0; index < count; ++index) {
+      if ((index & 0x3FFF) == 0) platform::ReportProgress(index, count);
+      if (!joiner.Prepare(people.At(index), in, summary)) continue;
       data::RecordStore& target = merge.Seek(in.name, in.introducer);
       const bool added = merge.Appended();
       for (size_t f = 0; f < record.size(); ++f) record[f] = added ? std::string() : target.Fields(f).AsString();
@@ -249,19 +250,53 @@ ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& 
   return summary;
 }
 
-ImportSummary CountImport(const data::RecordStore& store, const std::vector<Person>& people) {
+ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& people) {
+  return ImportPeople(store, PeopleList(people));
+}
+
+namespace {
+
+size_t KeyHash(const Incoming& in) {
+  const size_t name = std::hash<std::string_view>{}(in.name);
+  return name ^ (std::hash<std::string_view>{}(in.introducer) + 0x9E3779B97F4A7C15ULL + (name << 6) + (name >> 2));
+}
+
+}  // namespace
+
+ImportSummary CountImport(const data::RecordStore& store, const PeopleSource& people) {
   ImportSummary summary;
   const Joiner joiner(store.FieldDefs());
   const std::string keyFields = data::kFieldName + ";" + data::kFieldIntroducer;
-  // The records this import would add, by key, as they would be.
-  std::map<std::pair<std::string, std::string>, std::vector<std::string>> added;
-  Incoming in;
+  // The records this import would add. Most people of a file have a key of their own, and the
+  // record made of one person alone is that person's values again, so for them only where the
+  // person is lies here, under the key's hash: the records are made again when a second person
+  // brings the key, and from then on kept as they would be. Keeping every record took more than
+  // the whole file.
+  std::unordered_multimap<size_t, size_t> loneByHash;  // key hash -> the only person with the key so far
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> shared;
+  Incoming in, first;
+  ImportSummary counted;  // what the first person of a key did was counted when it came
   std::vector<std::string> record(joiner.FieldCount());
-  for (const Person& person : people) {
-    if (!joiner.Prepare(person, in, summary)) continue;
+  const size_t count = people.Count();
+  for (size_t index = 0; index < count; ++index) {
+    if (!joiner.Prepare(people.At(index), in, summary)) continue;
     auto key = joiner.Key(in);
-    if (const auto it = added.find(key); it != added.end()) {
+    if (const auto it = shared.find(key); it != shared.end()) {
       ++(joiner.Join(in, it->second, summary) ? summary.enriched : summary.upToDate);
+      continue;
+    }
+    const size_t hash = KeyHash(in);
+    auto [lone, lonesEnd] = loneByHash.equal_range(hash);
+    for (; lone != lonesEnd; ++lone) {
+      joiner.Prepare(people.At(lone->second), first, counted);
+      if (joiner.Key(first) == key) break;
+    }
+    if (lone != lonesEnd) {
+      std::vector<std::string> made(joiner.FieldCount());
+      joiner.Join(first, made, counted);
+      ++(joiner.Join(in, made, summary) ? summary.enriched : summary.upToDate);
+      shared.emplace(std::move(key), std::move(made));
+      loneByHash.erase(lone);
       continue;
     }
     if (const std::optional<size_t> row = store.FindRecord(keyFields, {key.first, key.second})) {
@@ -269,12 +304,16 @@ ImportSummary CountImport(const data::RecordStore& store, const std::vector<Pers
       ++(joiner.Join(in, record, summary) ? summary.enriched : summary.upToDate);
       continue;
     }
-    std::vector<std::string> fresh(joiner.FieldCount());
-    joiner.Join(in, fresh, summary);
-    added.emplace(std::move(key), std::move(fresh));
+    std::fill(record.begin(), record.end(), std::string());
+    joiner.Join(in, record, summary);
+    loneByHash.emplace(hash, index);
     ++summary.added;
   }
   return summary;
+}
+
+ImportSummary CountImport(const data::RecordStore& store, const std::vector<Person>& people) {
+  return CountImport(store, PeopleList(people));
 }
 
 namespace {
@@ -425,14 +464,49 @@ ExportSelection AllRows(const data::RecordStore& store) {
 
 std::string Utf8FromGb(std::string_view gb) { return publicfunction::ToQString(gb).toStdString(); }
 
+namespace {
+
+// Calls piece with the UTF-8 bytes in pieces of a megabyte or so, each ending where a character
+// begins, so that decoding piece by piece reads exactly what decoding the whole would, while a
+// large file is never held again as UTF-16 (up to twice its size) on the way.
+template <typename Piece>
+void ForEachUtf8Piece(std::string_view bytes, Piece piece) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80; };
+  while (!bytes.empty()) {
+    size_t end = std::min(kPiece, bytes.size());
+    if (end < bytes.size()) {
+      // A character is at most four bytes: back to its first, unless the run is no character at all.
+      size_t lead = end;
+      while (lead + 3 > end && lead > 0 && continuation(lead)) --lead;
+      if (lead > 0 && !continuation(lead)) end = lead;
+    }
+    piece(bytes.substr(0, end));
+    bytes.remove_prefix(end);
+  }
+}
+
+}  // namespace
+
 std::string GbFromUtf8(std::string_view utf8) {
-  return publicfunction::ToGb(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  std::string gb;
+  // GB18030 takes two bytes where UTF-8 takes three for Chinese, and as many for ASCII.
+  gb.reserve(utf8.size());
+  ForEachUtf8Piece(utf8, [&gb](std::string_view piece) {
+    gb += publicfunction::ToGb(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+  });
+  return gb;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return !decoder.hasError();
+  bool valid = true;
+  ForEachUtf8Piece(bytes, [&valid](std::string_view piece) {
+    if (!valid) return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+    valid = !decoder.hasError();
+  });
+  return valid;
 }
 
 std::string WithLineBreaks(std::string_view text, std::string_view lineBreak) {

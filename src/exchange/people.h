@@ -24,6 +24,27 @@ struct Person : std::map<std::string, std::string> {
   bool operator==(const Person&) const = default;
 };
 
+// The people an import takes, in order, each asked for when its turn comes: an import keeps
+// none of them, so a sheet of a few hundred thousand rows need never exist as people all at once.
+class PeopleSource {
+ public:
+  virtual ~PeopleSource() = default;
+  virtual size_t Count() const = 0;
+  // Person index (below Count()); the reference may be to a person the next call replaces.
+  virtual const Person& At(size_t index) const = 0;
+};
+
+// People read already, as the vCard reader hands them over.
+class PeopleList : public PeopleSource {
+ public:
+  explicit PeopleList(const std::vector<Person>& people) : people_(people) {}
+  size_t Count() const override { return people_.size(); }
+  const Person& At(size_t index) const override { return people_[index]; }
+
+ private:
+  const std::vector<Person>& people_;
+};
+
 // What an import did, or would do (CountImport). Every person of the file is added, adds to a
 // record (enriched), finds their record up to date, or is skipped.
 struct ImportSummary {
@@ -54,8 +75,10 @@ struct ImportSummary {
 // longer than its field is cut at a character boundary. Records that get nothing are not touched.
 // The store's controls are suspended meanwhile and see one change at the end; the first record is
 // current afterwards. Nothing is written to disk.
+ImportSummary ImportPeople(data::RecordStore& store, const PeopleSource& people);
 ImportSummary ImportPeople(data::RecordStore& store, const std::vector<Person>& people);
 // The counts ImportPeople would give, by the same rule, leaving the store and its cursor as they are.
+ImportSummary CountImport(const data::RecordStore& store, const PeopleSource& people);
 ImportSummary CountImport(const data::RecordStore& store, const std::vector<Person>& people);
 
 // The user's message after an import: "导入完成: 新增 2 人, 补充 1 人, 3 个值记入备注; 1 张名片不完整".

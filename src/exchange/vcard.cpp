@@ -180,7 +180,13 @@ QString JoinNonEmpty(const std::vector<QString>& parts, const QString& separator
 // One card's properties turned into a person.
 class CardReader {
  public:
-  void Add(Property property) { properties_.push_back(std::move(property)); }
+  void Add(Property property) {
+    // A value in base64 (a photo, tens of kilobytes) is never read: not kept until the card ends.
+    if (const std::optional<std::string> encoding = property.Param("ENCODING");
+        encoding && (Upper(*encoding) == "BASE64" || Upper(*encoding) == "B"))
+      property.value.clear();
+    properties_.push_back(std::move(property));
+  }
   Person Take();
 
  private:
@@ -301,34 +307,50 @@ Person CardReader::Take() {
   return person;
 }
 
-// The file's lines, unfolded: a line starting with a space or a tab continues the one before
-// (without that space), and a quoted-printable value ending in "=" continues on the next line.
-std::vector<std::string> LogicalLines(std::string_view text) {
-  std::vector<std::string_view> physical;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
+// The file's lines, unfolded, one at a time: a line starting with a space or a tab continues the
+// one before (without that space), and a quoted-printable value ending in "=" continues on the
+// next line. One at a time, because a file of photos unfolded all at once was held twice.
+class LogicalLines {
+ public:
+  explicit LogicalLines(std::string_view text) : text_(text) {}
+
+  std::optional<std::string> Next() {
+    while (More()) {
+      std::string line(Physical());
+      if (publicfunction::IsBlank(line)) continue;
+      if (const auto property = ParseProperty(line); property && IsQuotedPrintable(*property))
+        while (line.ends_with('=') && More()) {
+          line.pop_back();
+          line += Physical();
+        }
+      while (More() && !Peek().empty() && (Peek()[0] == ' ' || Peek()[0] == '\t')) line += Physical().substr(1);
+      return line;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Whether a physical line is left: after a line break at the very end, an empty one is.
+  bool More() const { return start_ <= text_.size(); }
+  size_t End() const {
+    const size_t end = text_.find('\n', start_);
+    return end == std::string_view::npos ? text_.size() : end;
+  }
+  // The next physical line without its line break.
+  std::string_view Peek() const {
+    std::string_view line = text_.substr(start_, End() - start_);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    physical.push_back(line);
-    start = end + 1;
+    return line;
   }
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < physical.size(); ++i) {
-    std::string line(physical[i]);
-    if (publicfunction::IsBlank(line)) continue;
-    if (const auto property = ParseProperty(line); property && IsQuotedPrintable(*property))
-      while (line.ends_with('=') && i + 1 < physical.size()) {
-        line.pop_back();
-        line += physical[++i];
-      }
-    while (i + 1 < physical.size() && !physical[i + 1].empty() &&
-           (physical[i + 1][0] == ' ' || physical[i + 1][0] == '\t'))
-      line += physical[++i].substr(1);
-    lines.push_back(std::move(line));
+  std::string_view Physical() {
+    const std::string_view line = Peek();
+    start_ = End() + 1;
+    return line;
   }
-  return lines;
-}
+
+  std::string_view text_;
+  size_t start_ = 0;
+};
 
 // ---- writing --------------------------------------------------------------------------------
 
@@ -409,16 +431,19 @@ VCards ParseVCards(std::string_view bytes) {
     card.reset();
     cardDamaged = false;
   };
-  const std::vector<std::string> lines = LogicalLines(bytes);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::optional<Property> property = ParseProperty(lines[i]);
-    const std::string value = property ? Upper(publicfunction::Trim(property->value)) : std::string();
+  LogicalLines lines(bytes);
+  for (std::optional<std::string> line = lines.Next(), next; line; line = std::move(next)) {
+    next = lines.Next();  // the line after, for a card that begins inside another
+    std::optional<Property> property = ParseProperty(*line);
+    // Only BEGIN and END are read for their value here; a photo's is no copy worth making.
+    const bool bounds = property && (property->name == "BEGIN" || property->name == "END");
+    const std::string value = bounds ? Upper(publicfunction::Trim(property->value)) : std::string();
     if (property && property->name == "BEGIN" && value == "VCARD") {
       if (depth > 0) {
         // 2.1 writes the card of an AGENT inside its own; any other card starting before the
         // open one ended means that one never got its end, which must not cost the next card.
-        const std::optional<Property> next = i + 1 < lines.size() ? ParseProperty(lines[i + 1]) : std::nullopt;
-        const std::string version = next && next->name == "VERSION" ? publicfunction::Trim(next->value) : "";
+        const std::optional<Property> after = next ? ParseProperty(*next) : std::nullopt;
+        const std::string version = after && after->name == "VERSION" ? publicfunction::Trim(after->value) : "";
         if (previous == "AGENT" && version != "3.0" && version != "4.0") {
           ++depth;
           continue;

@@ -67,7 +67,7 @@ CsvMappingDialog::CsvMappingDialog(const exchange::CsvTable& table, const exchan
     connect(box, &QComboBox::currentIndexChanged, this, &CsvMappingDialog::UpdateState);
   }
   for (int row = 0; row < shownRows; ++row) {
-    const std::vector<std::string>& cells = table.rows[static_cast<size_t>(row)];
+    const exchange::CsvRows::Row cells = table.rows[static_cast<size_t>(row)];
     for (int column = 0; column < columns && static_cast<size_t>(column) < cells.size(); ++column)
       preview_->setItem(row + 1, column, new QTableWidgetItem(ToQString(cells[static_cast<size_t>(column)])));
   }

@@ -192,7 +192,7 @@ exchange::ImportSummary WithReadCounts(exchange::ImportSummary summary, const ex
 
 }  // namespace
 
-void ToolsPage::ImportPeople(const std::vector<exchange::Person>& people, const exchange::ImportSummary& expected) {
+void ToolsPage::ImportPeople(const exchange::PeopleSource& people, const exchange::ImportSummary& expected) {
   // Nothing to add: no step to undo, nothing to save.
   if (expected.Changed() == 0) {
     dialogs_.ShowMessage(exchange::SummaryText(expected));
@@ -233,7 +233,7 @@ void ToolsPage::ImportVCard() {
     if (!dialogs_.ConfirmOkCancel(Gb(u8"文件 \"") + *chosen + Gb(u8"\" 中有 ") + std::to_string(cards.people.size()) +
                                   Gb(u8" 张名片。导入后") + exchange::PreviewText(expected) + Gb(u8"。\r\n是否导入?")))
       return;
-    ImportPeople(cards.people, expected);
+    ImportPeople(exchange::PeopleList(cards.people), expected);
   });
 }
 
@@ -252,14 +252,15 @@ void ToolsPage::ImportCsv() {
     store_->CheckBrowseMode();
     // The counts under the mapping shown, told again whenever the user changes it.
     const auto count = [&](const exchange::ColumnMapping& mapping) {
-      return exchange::PreviewText(exchange::CountImport(*store_, exchange::PeopleFromCsv(table, mapping)));
+      return exchange::PreviewText(exchange::CountImport(*store_, exchange::CsvPeople(table, mapping)));
     };
     CsvMappingDialog preview(table, exchange::GuessMapping(table.header), this, count);
     csvPreview_ = &preview;
     const int answer = preview.exec();
     csvPreview_ = nullptr;
     if (answer != QDialog::Accepted) return;
-    const std::vector<exchange::Person> people = exchange::PeopleFromCsv(table, preview.Mapping());
+    const exchange::ColumnMapping mapping = preview.Mapping();
+    const exchange::CsvPeople people(table, mapping);
     ImportPeople(people, exchange::CountImport(*store_, people));
   });
 }

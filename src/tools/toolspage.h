@@ -78,7 +78,7 @@ class ToolsPage : public QWidget {
   void Remember(const std::string& path);
   // The people read brought into the store (through the change runner), then the counts told.
   // expected: the counts beforehand (CountImport), with what the reader counted.
-  void ImportPeople(const std::vector<exchange::Person>& people, const exchange::ImportSummary& expected);
+  void ImportPeople(const exchange::PeopleSource& people, const exchange::ImportSummary& expected);
 
   platform::IniFile options_;
   platform::Dialogs& dialogs_;

@@ -28,24 +28,35 @@ void Add(RecordStore& store, const std::string& name, const std::string& phone) 
 }  // namespace
 
 TEST(BulkOperations, InsertRecordsFromMatchesPostingThemOneByOne) {
-  RecordStore bulk, single, added;
-  data::CreateContactStore(bulk);
-  data::CreateContactStore(single);
-  added.CreateDataSet(data::ContactFields());  // no index: the order they were added in
-  for (const auto& [name, phone] : std::vector<std::pair<std::string, std::string>>{{"b", "1"}, {"d", "2"}, {"b", "3"}}) {
-    Add(bulk, name, phone);
-    Add(single, name, phone);
+  // Copied, the records stay in their store too; taken, they leave it.
+  for (const bool take : {false, true}) {
+    RecordStore bulk, single, added;
+    data::CreateContactStore(bulk);
+    data::CreateContactStore(single);
+    added.CreateDataSet(data::ContactFields());  // no index: the order they were added in
+    for (const auto& [name, phone] : std::vector<std::pair<std::string, std::string>>{{"b", "1"}, {"d", "2"}, {"b", "3"}}) {
+      Add(bulk, name, phone);
+      Add(single, name, phone);
+    }
+    bulk.Locate(data::kFieldName, {"d"});
+    for (const auto& [name, phone] : std::vector<std::pair<std::string, std::string>>{{"e", "4"}, {"b", "5"}, {"a", "6"}, {"b", "7"}}) {
+      Add(added, name, phone);
+      Add(single, name, phone);
+    }
+    if (take)
+      bulk.TakeRecordsFrom(added);
+    else
+      bulk.InsertRecordsFrom(added);
+    EXPECT_EQ(Phones(bulk), Phones(single)) << "take " << take;
+    EXPECT_EQ(Phones(bulk), (std::vector<std::string>{"6", "1", "3", "5", "7", "2", "4"})) << "take " << take;
+    EXPECT_EQ(bulk.FieldByName(data::kFieldName).AsString(), "d") << "the current record stays current; take " << take;
+    EXPECT_TRUE(bulk.HasUnsavedChanges()) << "take " << take;
+    EXPECT_EQ(Phones(added), take ? std::vector<std::string>{} : (std::vector<std::string>{"4", "5", "6", "7"}))
+        << "take " << take;
+    // The store given or taken from goes on working.
+    Add(added, "f", "8");
+    EXPECT_EQ(Phones(added).back(), "8") << "take " << take;
   }
-  bulk.Locate(data::kFieldName, {"d"});
-  for (const auto& [name, phone] : std::vector<std::pair<std::string, std::string>>{{"e", "4"}, {"b", "5"}, {"a", "6"}, {"b", "7"}}) {
-    Add(added, name, phone);
-    Add(single, name, phone);
-  }
-  bulk.InsertRecordsFrom(added);
-  EXPECT_EQ(Phones(bulk), Phones(single));
-  EXPECT_EQ(Phones(bulk), (std::vector<std::string>{"6", "1", "3", "5", "7", "2", "4"}));
-  EXPECT_EQ(bulk.FieldByName(data::kFieldName).AsString(), "d") << "the current record stays current";
-  EXPECT_TRUE(bulk.HasUnsavedChanges());
 }
 
 TEST(BulkOperations, DeleteRecordsWhereEndsOnTheLastRecord) {

@@ -84,6 +84,49 @@ TEST(CsvRecords, EdgesOfTheFormat) {
   for (const Case& c : cases) EXPECT_EQ(exchange::ParseCsvRecords(c.text), c.records) << testsupport::Hex(c.text);
 }
 
+TEST(CsvTable, RowsAfterBlankOnesKeepTheirCellsWhole) {
+  // The cells are moved down over the header and the dropped rows: each must arrive whole.
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> header;
+    Rows rows;
+  } cases[] = {
+      {"blank rows between", "a,b\r\n,\r\n x ,\"y\"\"\"\r\n\r\n  ,\t\nlast", {"a", "b"}, {{" x ", "y\""}, {"last"}}},
+      {"empty quoted cells", "h\n\"\",\"\"\nq,\"\"\n", {"h"}, {{"q", ""}}},
+      {"rows longer than the header", "h\n1,2,3\n,,\n4\n", {"h"}, {{"1", "2", "3"}, {"4"}}},
+      {"header only", "h1,h2\r\n", {"h1", "h2"}, {}},
+      {"nothing", "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    const exchange::CsvTable table = exchange::ParseCsv(c.bytes);
+    EXPECT_EQ(table.header, c.header) << c.what;
+    EXPECT_EQ(table.rows, c.rows) << c.what;
+    EXPECT_EQ(table.rows.size(), c.rows.size()) << c.what;
+    for (size_t r = 0; r < c.rows.size() && r < table.rows.size(); ++r) EXPECT_EQ(table.rows[r].Cells(), c.rows[r]) << c.what;
+  }
+}
+
+TEST(CsvText, UTF8IsDecodedTheSameWhereverACharacterMeetsTheMegabyteItIsDecodedIn) {
+  // The text is decoded a megabyte at a time: a character across that edge must come out whole,
+  // and a broken one must still make the file GBK.
+  constexpr size_t kEdge = size_t{1} << 20;
+  const std::string chinese = "\xE5\xBC\xA0";        // 张, three bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";      // four bytes
+  for (const std::string& character : {chinese, emoji})
+    for (size_t before = 0; before < character.size(); ++before) {
+      std::string utf8(kEdge - character.size() + 1 + before, 'a');
+      utf8 += character + "b";
+      EXPECT_TRUE(exchange::IsValidUtf8(utf8)) << character.size() << " bytes, " << before;
+      const std::string gb = exchange::DecodeCsvText(utf8);
+      EXPECT_EQ(exchange::Utf8FromGb(gb), utf8) << character.size() << " bytes, " << before;
+      std::string broken = utf8;
+      broken.erase(broken.size() - 2, 1);  // the character loses its last byte
+      EXPECT_FALSE(exchange::IsValidUtf8(broken)) << character.size() << " bytes, " << before;
+      EXPECT_EQ(exchange::DecodeCsvText(broken), broken) << "taken as GBK: " << before;
+    }
+}
+
 TEST(CsvMapping, HeadersNameFieldsByTheirOwnNamesAndCommonOtherNames) {
   struct Case {
     std::u8string_view header;
@@ -120,6 +163,21 @@ TEST(CsvPeople, TakeTheMappedColumnsAndJoinTwoForOneField) {
 }
 
 // Sheets as other programs write them: the columns the preview guesses, and the people they give.
+TEST(CsvPeople, AreThePeopleOfTheRowsOneAtATime) {
+  const exchange::CsvTable table = exchange::ParseCsv(Gb(u8"姓,名,手机,邮箱\r\n"
+                                                          u8"张,三,13800138000,a@b.cn\r\n"
+                                                          u8",,13900139000,\r\n"
+                                                          u8"Lee,Mary,,\r\n"));
+  const exchange::ColumnMapping mapping = exchange::GuessMapping(table.header);
+  const exchange::CsvPeople source(table, mapping);
+  std::vector<exchange::Person> people;
+  for (size_t i = 0; i < source.Count(); ++i) people.push_back(source.At(i));
+  EXPECT_EQ(Show(people), Show(exchange::PeopleFromCsv(table, mapping)));
+  EXPECT_EQ(Show(people), Show({P({{u8"姓名", u8"张三"}, {u8"电话", u8"13800138000"}}, {{u8"邮箱", u8"a@b.cn"}}),
+                                P({{u8"电话", u8"13900139000"}}), P({{u8"姓名", u8"Mary Lee"}})}));
+  EXPECT_EQ(Show({source.At(0)}), Show({people[0]})) << "asked again, a row gives its person again";
+}
+
 TEST(CsvMapping, SheetsOfGoogleOutlookAndWps) {
   struct Case {
     const char* what;

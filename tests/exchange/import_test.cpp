@@ -34,6 +34,44 @@ std::string Counts(const exchange::ImportSummary& s) {
          std::to_string(s.yearless);
 }
 
+// People handed over one at a time, each into the same place, as a sheet's rows are.
+class OneAtATime : public exchange::PeopleSource {
+ public:
+  explicit OneAtATime(std::vector<exchange::Person> people) : people_(std::move(people)) {}
+  size_t Count() const override { return people_.size(); }
+  const exchange::Person& At(size_t index) const override {
+    current_ = people_[index];
+    return current_;
+  }
+
+ private:
+  std::vector<exchange::Person> people_;
+  mutable exchange::Person current_;
+};
+
+TEST_F(Import, PeopleOneAtATimeCountAsTheyImportWhenTheyShareKeys) {
+  exchangetest::Fill(store_, {P({{u8"姓名", u8"李四"}, {u8"住址", u8"深圳"}})});
+  const std::vector<exchange::Person> people = {
+      P({{u8"姓名", u8"张三"}, {u8"住址", u8"广州"}, {u8"电话", u8"13800138000"}}),
+      P({{u8"姓名", u8"王五"}}),
+      P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"王五"}}),                         // a namesake: a person of their own
+      P({{u8"姓名", u8"张三"}, {u8"住址", u8"佛山"}}),                           // differs from the first: a note
+      P({{u8"姓名", u8"张三"}, {u8"住址", u8"佛山"}, {u8"电话", u8"13800138000"}}),  // holds it all now
+      P({{u8"姓名", u8"李四"}, {u8"住址", u8"东莞"}}),                           // the store's own
+      P({{u8"姓名", u8"王五"}, {u8"电话", u8"13900139000"}}),
+      P({{u8"姓名", u8"王五"}, {u8"电话", u8"13900139000"}}),
+  };
+  const std::string expected = "added 3, enriched 3, up to date 2, notes 2, skipped 0, cut 0, bad dates 0, yearless 0";
+  EXPECT_EQ(Counts(exchange::CountImport(store_, OneAtATime(people))), expected);
+  EXPECT_EQ(Counts(exchange::CountImport(store_, people)), expected);
+  EXPECT_EQ(Counts(exchange::ImportPeople(store_, OneAtATime(people))), expected);
+  // The second 张三 met the first one's record, made again from the first person.
+  const auto row = store_.FindRecord(data::kFieldName + ";" + data::kFieldIntroducer, {Gb(u8"张三"), ""});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(Text(static_cast<int>(*row), u8"住址"), Gb(u8"广州"));
+  EXPECT_EQ(Text(static_cast<int>(*row), u8"备注"), Gb(u8"导入 住址: 佛山"));
+}
+
 TEST_F(Import, SameNameAndIntroducerIsEnrichedAnythingElseIsAdded) {
   exchangetest::Fill(store_, {P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"王五"}, {u8"电话", u8"13800138000"}, {u8"备注", u8"老客户"}}),
                               P({{u8"姓名", u8"李四"}, {u8"电话", u8"13800138002"}})});
