@@ -139,6 +139,7 @@ TForm1::TForm1(std::string programDir, platform::Dialogs& dialogs, QWidget* pare
                      "ToolsPage1");
   ToolsPage1->SetWorkingList([this] { return WorkingList(); });
   ToolsPage1->AddRecordHistory(undoAction, redoAction);
+  ToolsPage1->SetDataFolder(programDir_);
   ToolsPage1->SetChangeRunner(
       [this](const std::string& name, const std::function<void()>& change) { return ImportAsOneStep(name, change); });
   PageControl1->addTab(ToolsPage1, QStr(u8"工具"));

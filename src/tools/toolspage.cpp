@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
+#include <QLabel>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,6 +65,7 @@ ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidge
   auto* page = new QVBoxLayout(this);
   page->addWidget(group);
   page->addWidget(BuildExchangeGroup());
+  page->addWidget(BuildDataFolderGroup());
   page->addStretch();
   // Importing or exporting a large store takes a while: how far it has come shows at the bottom.
   auto* status = new QWidget(this);
@@ -75,6 +78,30 @@ ToolsPage::ToolsPage(std::string optionsPath, platform::Dialogs& dialogs, QWidge
 
   connect(days_, &QSpinBox::valueChanged, this, &ToolsPage::SaveDays);
   connect(remind_, &QCheckBox::toggled, this, &ToolsPage::SaveEnabled);
+}
+
+QWidget* ToolsPage::BuildDataFolderGroup() {
+  auto* group = new QGroupBox(QStr(u8"数据文件夹"), this);
+  group->setObjectName(QStringLiteral("DataFolder"));
+  dataFolderLabel_ = new QLabel(group);
+  dataFolderLabel_->setObjectName(QStringLiteral("DataFolderPath"));
+  dataFolderLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* open = CommandButton(u8"打开数据文件夹", "OpenDataFolder", group);
+  auto* row = new QHBoxLayout(group);
+  row->addWidget(dataFolderLabel_, 1);
+  row->addWidget(open);
+  connect(open, &QPushButton::clicked, this, [this] {
+    if (!dataFolder_.empty()) dialogs_.ShellOpen(dataFolder_);
+  });
+  return group;
+}
+
+void ToolsPage::SetDataFolder(const std::string& folder) {
+  dataFolder_ = folder;
+  // Shown without the one separator the program keeps at its end (only one: a byte 0x5C before
+  // it may be the second byte of a character).
+  if (dataFolder_.size() > 1 && (dataFolder_.back() == '/' || dataFolder_.back() == '\\')) dataFolder_.pop_back();
+  dataFolderLabel_->setText(QDir::toNativeSeparators(publicfunction::ToQString(dataFolder_)));
 }
 
 QWidget* ToolsPage::BuildExchangeGroup() {

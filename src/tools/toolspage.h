@@ -14,6 +14,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 
@@ -48,6 +49,10 @@ class ToolsPage : public QWidget {
   // Buttons for the window's undo and redo of changes to the records, under the commands that
   // change them.
   void AddRecordHistory(QAction* undo, QAction* redo);
+  // The folder the program keeps its files in (the data file, lists, backups), shown on the page
+  // with a button that opens it in the file manager: where a user moving from the old program puts
+  // their files, and finds their backups.
+  void SetDataFolder(const std::string& folder);
   // How an import's change of the store is made: runner(name, change) calls change (which brings
   // the people into the store) as one step the user can undo, named name (GB18030, "导入 3 人"),
   // and saves the data file at once; it returns false when the save failed, having told the user.
@@ -72,6 +77,7 @@ class ToolsPage : public QWidget {
   void SaveDays(int days);
   void SaveEnabled(bool enabled);
   QWidget* BuildExchangeGroup();
+  QWidget* BuildDataFolderGroup();
   // Runs a command, showing its error instead of letting it escape into the event loop.
   void Guarded(const std::function<void()>& command);
   // The folder of a file the user chose, where the next file dialog starts.
@@ -95,6 +101,8 @@ class ToolsPage : public QWidget {
   QRadioButton* exportAll_ = nullptr;
   CsvMappingDialog* csvPreview_ = nullptr;
   std::string lastFolder_;
+  std::string dataFolder_;
+  QLabel* dataFolderLabel_ = nullptr;
 };
 
 }  // namespace tools

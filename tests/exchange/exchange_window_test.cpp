@@ -2,6 +2,7 @@
 // dialogs, the CSV preview, the message afterwards, and the grid, the store and the files.
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -321,4 +322,14 @@ TEST_F(ExchangeWindow, AnImportIsSavedAtOnceAndTakenBackAsOneStep) {
   EXPECT_EQ(StoreText(Gb(u8"王五"), data::kFieldName), "<no record>");
   Close();
   EXPECT_EQ(records(File(data::kDataFileName)), before);
+}
+
+// The folder the program keeps its files in is on the page, and its button opens it.
+TEST_F(ExchangeWindow, TheDataFolderIsShownAndOpened) {
+  OpenTools();
+  std::string folder = Dir();
+  folder.pop_back();
+  EXPECT_EQ(ToGb(QDir::fromNativeSeparators(Control<QLabel>("DataFolderPath")->text())), folder);
+  Click("OpenDataFolder");
+  EXPECT_EQ(dialogs_.Texts("shell"), std::vector<std::string>{folder});
 }
