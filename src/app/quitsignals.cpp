@@ -1,7 +1,11 @@
 #include "quitsignals.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSaveFile>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QTimer>
 #include <QWidget>
 
@@ -14,6 +18,20 @@
 #endif
 
 namespace app {
+
+namespace {
+
+void CloseOnSessionEnd(QWidget* window) {
+#if QT_CONFIG(sessionmanager)
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window](QSessionManager& manager) {
+    if (!window->close()) manager.cancel();
+  });
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
 
 #if defined(Q_OS_UNIX)
 
@@ -31,6 +49,7 @@ extern "C" void OnQuitSignal(int) {
 }  // namespace
 
 void CloseOnQuitSignals(QWidget* window) {
+  CloseOnSessionEnd(window);
   if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
   QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
@@ -47,7 +66,7 @@ void CloseOnQuitSignals(QWidget* window) {
 
 #else
 
-void CloseOnQuitSignals(QWidget*) {}
+void CloseOnQuitSignals(QWidget* window) { CloseOnSessionEnd(window); }
 
 #endif
 

@@ -10,6 +10,9 @@
 #include <QSysInfo>
 #include <QTest>
 #include <csignal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "contactschema.h"
 #include "datafile.h"
@@ -257,6 +260,7 @@ TEST_F(DataSafety, UnwritableScratchFileStillLetsTheDataFileBeWritten) {
   EXPECT_TRUE(Contains(errors[0], Gb(u8"磁盘空间不足"))) << errors[0];
 }
 
+#ifndef Q_OS_WIN  // Windows has no such signals: its session's end is the case below
 TEST_F(DataSafety, QuitSignalClosesTheWindowAndWritesTheRecords) {
   WithContacts(kThree);
   TForm1& form = Open();
@@ -267,6 +271,21 @@ TEST_F(DataSafety, QuitSignalClosesTheWindowAndWritesTheRecords) {
   QTRY_VERIFY(!form.isVisible());
   EXPECT_EQ(PhoneOf(DataFile(), Gb(u8"李四")), "999");
 }
+#else
+// Windows asks every window whether the session may end; the program closes the way the user
+// does, and the records are written before it says yes.
+TEST_F(DataSafety, TheEndOfTheUsersSessionClosesTheWindowAndWritesTheRecords) {
+  WithContacts(kThree);
+  TForm1& form = Open();
+  app::CloseOnQuitSignals(&form);
+  form.ClientDataSet1.Locate(data::kFieldName, {Gb(u8"李四")});
+  EditPhone("999");
+  const auto window = reinterpret_cast<HWND>(form.winId());
+  EXPECT_NE(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  QTRY_VERIFY(!form.isVisible());
+  EXPECT_EQ(PhoneOf(DataFile(), Gb(u8"李四")), "999");
+}
+#endif
 
 // ---- the program folder ----------------------------------------------------------------------
 
