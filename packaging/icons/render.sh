@@ -10,3 +10,5 @@ done
 for size in 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" io.github.rivavaru.rivavaru.svg -o "$size.png"
 done
+# The Windows icon holds the same sizes in one file (needs ImageMagick's convert).
+convert 16.png 24.png 32.png 48.png 64.png 128.png 256.png rivavaru.ico

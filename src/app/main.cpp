@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFont>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -57,6 +58,13 @@ int main(int argc, char* argv[]) {
   // The desktop matches the window to its menu entry (and so to its icon) by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(RIVAVARU_APP_ID));
   QApplication::setWindowIcon(ProgramIcon());
+#ifdef Q_OS_WIN
+  // Chinese in the font Chinese Windows draws its own interface with; SimSun where it is missing.
+  QFont interfaceFont = QApplication::font();
+  interfaceFont.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei"),
+                             QStringLiteral("SimSun")});
+  QApplication::setFont(interfaceFont);
+#endif
   // The whole interface is Chinese, whatever the system's language: Qt's own dialogs and buttons
   // (file dialogs, Yes and No) too.
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
