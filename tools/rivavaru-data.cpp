@@ -26,6 +26,11 @@
 #include "gbtext.h"
 #include "recordstore.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
 
 const char* const kUsage =
@@ -34,11 +39,34 @@ const char* const kUsage =
     "       rivavaru-data sample [--force] COUNT FILE\n"
     "       rivavaru-data import [--dry-run] FILE DATAFILE\n";
 
-// Command-line arguments arrive in the locale's encoding; the program's paths are GB18030.
-std::string PathArgument(const char* arg) { return publicfunction::ToGb(QString::fromLocal8Bit(arg)); }
+// The arguments, in UTF-8. Windows hands a program its command line in UTF-16 (its argv is in the
+// ANSI code page, which cannot hold every file name); elsewhere argv is in the locale's encoding.
+std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+  std::vector<std::string> arguments;
+#ifdef Q_OS_WIN
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide && i < count; ++i) arguments.push_back(QString::fromWCharArray(wide[i]).toStdString());
+  LocalFree(wide);
+#else
+  for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+#endif
+  return arguments;
+}
 
+// The program's paths are GB18030.
+std::string PathArgument(const std::string& utf8) { return publicfunction::ToGb(QString::fromStdString(utf8)); }
+
+// Messages go out in UTF-8 on Windows, where the console is switched to it, so that a script
+// reading them gets the same bytes as on Linux; elsewhere in the locale's encoding.
 int Fail(const std::string& gbMessage) {
+#ifdef Q_OS_WIN
+  const QByteArray text = publicfunction::ToQString(gbMessage).toUtf8();
+#else
   const QByteArray text = publicfunction::ToQString(gbMessage).toLocal8Bit();
+#endif
   std::fprintf(stderr, "rivavaru-data: %s\n", text.constData());
   return 1;
 }
@@ -65,7 +93,7 @@ int Dump(const std::vector<std::string>& args) {
   // Upper-case spellings of the usual names work as well as the ones the converter knows.
   if (codepage == "GBK" || codepage == "gbk" || codepage == "GB18030" || codepage == "gb18030") codepage.clear();
   data::RecordStore store;  // no index: the file's own record order
-  store.LoadFromFile(PathArgument(file.c_str()));
+  store.LoadFromFile(PathArgument(file));
   std::ios::sync_with_stdio(false);
   tools::DumpJsonLines(store, codepage, std::cout);
   std::cout.flush();
@@ -95,7 +123,7 @@ std::optional<WriteArguments> ParseWriteArguments(const std::vector<std::string>
 
 // A data file holds somebody's contacts: never replace one without being asked to.
 int WriteNewFile(const WriteArguments& parsed, const std::string& fileArgument, const std::string& bytes) {
-  const std::string path = PathArgument(fileArgument.c_str());
+  const std::string path = PathArgument(fileArgument);
   if (!parsed.force && platform::FileExists(path))
     return Fail(publicfunction::Gb(u8"文件已存在，未覆盖 (用 --force 覆盖): ") + path);
   platform::WriteFileAtomic(path, bytes);
@@ -151,7 +179,7 @@ int Import(const std::vector<std::string>& args) {
     return 2;
   }
   const exchange::ImportSummary summary =
-      tools::ImportIntoDataFile(PathArgument(words[0].c_str()), PathArgument(words[1].c_str()), dryRun);
+      tools::ImportIntoDataFile(PathArgument(words[0]), PathArgument(words[1]), dryRun);
   const std::string text = dryRun ? exchange::PreviewText(summary) + publicfunction::Gb(u8" (试运行, 未更改数据文件)")
                                   : exchange::SummaryText(summary);
   std::printf("%s\n", publicfunction::ToQString(text).toUtf8().constData());
@@ -161,12 +189,16 @@ int Import(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+#ifdef Q_OS_WIN
+  SetConsoleOutputCP(CP_UTF8);
+#endif
+  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+  if (arguments.size() < 2) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string command = arguments[1];
+  const std::vector<std::string> args(arguments.begin() + 2, arguments.end());
   try {
     if (command == "dump") return Dump(args);
     if (command == "new") return New(args);
