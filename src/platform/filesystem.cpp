@@ -220,6 +220,7 @@ bool CreateTemporaryFile(QFile& file, fs::path& temporary, const fs::path& targe
     temporary += std::string(kTemporaryMarker) + RandomSuffix();
     errno = 0;
 #ifdef Q_OS_WIN
+    (void)replacesExisting;  // the new file takes the folder's inherited ACL either way
     file.setFileName(QtName(temporary));
     // An explicit permission set would replace the inherited ACL.
     const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);

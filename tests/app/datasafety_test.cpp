@@ -12,6 +12,7 @@
 #include <csignal>
 #ifdef Q_OS_WIN
 #include <windows.h>
+#undef DeleteFile  // the file system layer has a DeleteFile of its own
 #endif
 
 #include "contactschema.h"
