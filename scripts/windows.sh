@@ -28,19 +28,10 @@ fail() {
 
 # ---- packages ---------------------------------------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev mingw-w64-tools wine wine64 nsis ninja-build
-          cmake pkg-config qt6-base-dev qt6-base-dev-tools googletest dpkg-dev xvfb xauth zip python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "Installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq || fail "apt-get update failed: the package lists cannot be had"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-    fail "could not install ${missing[*]}"
-fi
+          cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest dpkg-dev xvfb xauth
+          python3)
+source "$root/scripts/lib/packages.sh"
+install_missing "${packages[@]}" || fail "the packages above cannot be had"
 
 cc=x86_64-w64-mingw32-gcc-posix
 cxx=x86_64-w64-mingw32-g++-posix
@@ -282,6 +273,9 @@ say "Program folder: $folder"
 bash "$root/packaging/windows/package.sh" "$folder" "$version" "$build/dist" "$root/packaging/icons/rivavaru.ico" ||
   fail "packaging failed"
 say "Packages in build-windows/dist/"
+say "Checking the setup program under Wine: install, upgrade, uninstall"
+bash "$root/packaging/windows/check_installer.sh" "$build/dist/rivavaru-$version-setup.exe" "$folder" ||
+  fail "the setup program failed its check"
 
 # ---- the tests, under Wine ------------------------------------------------------------------------
 say "Running the tests under Wine"
