@@ -194,12 +194,16 @@ class GridHeader : public QHeaderView {
     if (orientation() == Qt::Horizontal) {
       hint_ = QHeaderView::sizeHint();
     } else {
-      // Measured as Qt measures a row whose header shows the indicator.
-      QStyleOptionHeader option;
+      // Measured as Qt measures a row whose header shows the indicator: in the bold face of the
+      // header's font, which is wider than the plain one in some fonts (Windows' among them).
+      QStyleOptionHeaderV2 option;
       initStyleOption(&option);
       option.section = 0;
+      QFont bold = font();
+      bold.setBold(true);
+      option.fontMetrics = QFontMetrics(bold);
       option.text = QStringLiteral("▶");
-      hint_ = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, fontMetrics().size(0, option.text), this);
+      hint_ = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
     }
     return hint_;
   }

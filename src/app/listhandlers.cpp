@@ -149,14 +149,18 @@ void TForm1::RestoreWorkingList() {
   // drive) is looked for in the list library.
   startupListFileName_ = publicfunction::TextAfterLastDelimiter(stored, "\\/:");
   std::string path = data::InListLibrary(programDir_, startupListFileName_);
-  if (!IsFile(path)) {
-    // Remembered on Windows, where "VIP.TXT" and "vip.txt" are one file.
-    const lists::Library library = lists::ReadLibrary(ListLibraryDir(), "");
-    const auto found = lists::FileNamedIgnoringCase(library.fileNames, startupListFileName_);
-    if (!found) return;
-    path = data::InListLibrary(programDir_, library.fileNames[*found]);
-    if (!IsFile(path)) return;
+  // Remembered on Windows, where "VIP.TXT" and "vip.txt" are one file: the list is taken under
+  // the name the library lists, which is the entry marked and the file written back. Where the
+  // two names are two files, the remembered one is only replaced when it is gone.
+  const lists::Library library = lists::ReadLibrary(ListLibraryDir(), "");
+  const auto listed = std::find(library.fileNames.begin(), library.fileNames.end(), startupListFileName_);
+  if (listed == library.fileNames.end()) {
+    if (const auto found = lists::FileNamedIgnoringCase(library.fileNames, startupListFileName_)) {
+      const std::string asListed = data::InListLibrary(programDir_, library.fileNames[*found]);
+      if (!IsFile(path) || platform::SameFile(path, asListed)) path = asListed;
+    }
   }
+  if (!IsFile(path)) return;
   ReadIntoWorkingList(path);
   WorkingListFile = path;
   SetWorkingListName(FileNameOfPath(path));

@@ -73,8 +73,15 @@ void WriteXlsxFile(const std::string& path, const data::RecordStore& store, cons
   if (!folder.isValid()) Fail(path, Gb(u8"无法建立临时文件夹"));
   const std::string tmpdir = QFile::encodeName(folder.path()).toStdString();
   const QString file = folder.filePath(QStringLiteral("export.xlsx"));
+#ifdef Q_OS_WIN
+  // On Windows libxlsxwriter opens the workbook by a UTF-8 name (its temporary files by the ANSI
+  // one): the code page's bytes would miss a temporary folder under a user name in Chinese.
+  const std::string workbookName = file.toUtf8().toStdString();
+#else
+  const std::string workbookName = QFile::encodeName(file).toStdString();
+#endif
   {
-    Workbook workbook(QFile::encodeName(file).toStdString(), tmpdir);
+    Workbook workbook(workbookName, tmpdir);
     if (!workbook.Get()) Fail(path, Gb(u8"无法建立工作簿"));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.Get(), Utf8FromGb(Gb(u8"联系人")).c_str());
     lxw_format* header = workbook_add_format(workbook.Get());

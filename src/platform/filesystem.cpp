@@ -342,6 +342,12 @@ bool FileExists(std::string_view path) {
 
 bool DirectoryExists(std::string_view path) { return !path.empty() && IsDirectory(OnDisk(path)); }
 
+bool SameFile(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  return fs::equivalent(OnDisk(a), OnDisk(b), error);
+}
+
 bool DeleteFile(std::string_view path) {
   if (path.empty() || FaultAt(path, FaultOn::Write)) return false;
   const fs::path onDisk = OnDisk(path);

@@ -22,6 +22,9 @@ QString NativePath(std::string_view path);
 
 bool FileExists(std::string_view path);       // a file or a directory
 bool DirectoryExists(std::string_view path);
+// True when both paths lead to one file: two names of a hard link, or one name in two letter
+// cases where the file system does not tell them apart (Windows). False when either is missing.
+bool SameFile(std::string_view a, std::string_view b);
 bool DeleteFile(std::string_view path);        // false when it could not be deleted
 bool MakeDirectory(std::string_view path);     // true when it exists afterwards
 // True when a new file can be created in the directory (tried, not guessed from permission bits).

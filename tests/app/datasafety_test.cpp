@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QLockFile>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTest>
 #include <csignal>
 #ifdef Q_OS_WIN
@@ -112,13 +112,24 @@ TEST_F(DataSafety, SecondWindowOnTheSameFolderIsRefusedAndTouchesNothing) {
 
 TEST_F(DataSafety, LockLeftByAProgramThatDiedIsTakenOver) {
   WithContacts(kThree);
-  // A process that has ended leaves its number behind, as a killed program's lock does.
+  // A process that has ended leaves its number behind, as a killed program's lock does. This test
+  // program itself, asked to run no test, is a process every system has.
   QProcess gone;
-  gone.start(QStringLiteral("true"), {});
+  gone.start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_list_tests"), QStringLiteral("--gtest_filter=-*")});
   ASSERT_TRUE(gone.waitForFinished());
   const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
-  WithFile(platform::ProgramLock::kFileName,
-           std::to_string(deadPid) + "\nrivavaru\n" + QSysInfo::machineHostName().toStdString() + "\n");
+  // The lock as a program on this machine writes it (Windows names the machine otherwise than
+  // Linux does), with the number of the process that has ended.
+  std::string lock;
+  {
+    const std::string sample = File("sample.lock");
+    QLockFile held(platform::NativePath(sample));
+    ASSERT_TRUE(held.tryLock(0));
+    lock = testsupport::ReadBytes(sample);
+  }
+  ASSERT_NE(lock.find('\n'), std::string::npos) << lock;
+  WithFile(platform::ProgramLock::kFileName, std::to_string(deadPid) + lock.substr(lock.find('\n')));
   TForm1& form = Open();
   EXPECT_FALSE(form.Refused());
   EXPECT_TRUE(dialogs_.asked.empty());
@@ -216,6 +227,10 @@ TEST_F(DataSafety, CloseThatCannotWriteOffersSavingElsewhereOrGivingUp) {
 
 TEST_F(DataSafety, EveryShutdownStepRunsAndTheFailuresAreToldTogether) {
   const std::string listFile = data::kListLibraryDirName + "/" + Gb(u8"客户.txt");
+  // The message names the file as the program joins its path.
+  const auto named = [&](const std::string& file) {
+    return file == listFile ? data::InListLibrary(Dir(), Gb(u8"客户.txt")) : File(file);
+  };
   for (const std::string& unwritable : {data::kCurrentListCopyFileName, data::kSearchHistoryFileName,
                                         data::kOptionsFileName, listFile}) {
     SCOPED_TRACE(unwritable);
@@ -234,7 +249,7 @@ TEST_F(DataSafety, EveryShutdownStepRunsAndTheFailuresAreToldTogether) {
 
     const std::vector<std::string> errors = dialogs_.Texts("error");
     ASSERT_EQ(errors.size(), 1U);
-    EXPECT_TRUE(Contains(errors[0], File(unwritable))) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], named(unwritable))) << errors[0];
     EXPECT_EQ(PhoneOf(DataFile(), Gb(u8"李四")), "999");
     EXPECT_TRUE(platform::FileExists(File(data::kScratchFileName)));
     const lists::Entries expected = {Gb(u8"老客户"), Gb(u8"新朋友")};

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -587,7 +588,10 @@ TEST_F(Lists, RememberedListIsFoundWhateverItsLetterCase) {
   form.AddToWorkingList("w");
   Close();
   EXPECT_EQ(testsupport::ReadBytes(Lib(u8"vip.txt")), "v\r\nw\r\n");
-  EXPECT_FALSE(platform::FileExists(Lib(u8"VIP.TXT")));
+  // Kept under its own name, and under no other: asked by name, Windows would find "VIP.TXT" too.
+  const QStringList names = QDir(platform::NativePath(data::ListLibraryDirectory(Dir()))).entryList(QDir::Files);
+  EXPECT_TRUE(names.contains(QStringLiteral("vip.txt"))) << names.join(u' ').toStdString();
+  EXPECT_FALSE(names.contains(QStringLiteral("VIP.TXT"))) << names.join(u' ').toStdString();
 }
 
 TEST_F(Lists, AClickInALongLibraryOpensTheRowUnderTheMouse) {

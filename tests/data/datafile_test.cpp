@@ -29,8 +29,7 @@ namespace {
 QString Q(const std::string& path) { return platform::NativePath(path); }
 
 std::filesystem::path FsPath(const std::string& path) {
-  const QByteArray name = QFile::encodeName(Q(path));
-  return std::filesystem::path(std::string(name.constData(), static_cast<size_t>(name.size())));
+  return publicfunction::FileSystemPath(path);
 }
 
 // A contact data file's bytes holding records with these names (and nothing else set), as the

@@ -9,6 +9,7 @@
 #include "filesystem.h"
 #include "merge.h"
 #include "programfiles.h"
+#include "publicfunction.h"
 #include "recordstore.h"
 #include "testsupport.h"
 
@@ -43,7 +44,10 @@ class Merge : public ::testing::Test {
     file.SaveToFile(UpdateFile(fileName));
     file.SetFileName("");
   }
-  std::string UpdateFile(const std::string& fileName) const { return dir_.File(data::kUpdateDirName + "/" + fileName); }
+  // As the merge names it: the update folder joined with the system's separator.
+  std::string UpdateFile(const std::string& fileName) const {
+    return dir_.File(data::kUpdateDirName) + publicfunction::PathSeparator() + fileName;
+  }
   // The contact fields with one of them replaced.
   static std::vector<data::FieldDef> ContactFieldsWith(const data::FieldDef& field) {
     std::vector<data::FieldDef> fields = data::ContactFields();
@@ -134,8 +138,10 @@ TEST_F(Merge, AForeignFileStopsAtTheFirstFieldTheStoreLacks) {
   const std::string vectors = testsupport::TestDataDir();
   if (vectors.empty()) GTEST_SKIP() << "the shared test vectors are not here";
   // A table with other fields: it has no "姓名", so even its first record cannot be matched.
-  QFile::copy(platform::NativePath(vectors + "/datapacket/country.cds"),
-              platform::NativePath(dir_.File(data::kUpdateDirName + "/country.cds")));
+  const QString country = platform::NativePath(UpdateFile("country.cds"));
+  ASSERT_TRUE(QFile::copy(platform::NativePath(vectors + "/datapacket/country.cds"), country));
+  // The vectors are read-only, and so is the copy: Windows keeps a read-only file from being deleted.
+  ASSERT_TRUE(QFile::setPermissions(country, QFile::permissions(country) | QFileDevice::WriteOwner));
   try {
     Run();
     FAIL() << "no error";
@@ -144,7 +150,7 @@ TEST_F(Merge, AForeignFileStopsAtTheFirstFieldTheStoreLacks) {
   }
 
   // A contact file with one field more: its first record's earlier fields are stored, then it stops.
-  QFile::remove(platform::NativePath(dir_.File(data::kUpdateDirName + "/country.cds")));
+  ASSERT_TRUE(QFile::remove(country));
   data::RecordStore wider;
   std::vector<data::FieldDef> fields = data::ContactFields();
   fields.insert(fields.begin() + 2, data::MakeStringField("Extra", 4));

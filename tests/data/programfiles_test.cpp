@@ -42,12 +42,16 @@ TEST(ProgramFiles, FixedNamesAreGbk) {
 }
 
 TEST(ProgramFiles, PathsJoinTheProgramDirectory) {
-  const std::string dir = std::string("/opt/r") + publicfunction::PathSeparator();
-  EXPECT_EQ(InProgramDirectory(dir, kDataFileName), "/opt/r/telvo_data.cds");
-  EXPECT_EQ(ListLibraryDirectory(dir), Gb(u8"/opt/r/列表管理"));
-  EXPECT_EQ(InListLibrary(dir, kSearchResultsFileName), Gb(u8"/opt/r/列表管理/搜索结果.txt"));
-  EXPECT_EQ(AsProgramDirectory(QStringLiteral("/opt/r/")), "/opt/r/");
-  EXPECT_EQ(AsProgramDirectory(QStringLiteral("/opt/r")), "/opt/r/");
+  // Joined with the system's separator: a slash here, a backslash on Windows.
+  const std::string s(1, publicfunction::PathSeparator());
+  const std::string dir = "/opt/r" + s;
+  EXPECT_EQ(InProgramDirectory(dir, kDataFileName), "/opt/r" + s + "telvo_data.cds");
+  EXPECT_EQ(ListLibraryDirectory(dir), "/opt/r" + s + Gb(u8"列表管理"));
+  EXPECT_EQ(InListLibrary(dir, kSearchResultsFileName), "/opt/r" + s + Gb(u8"列表管理") + s + Gb(u8"搜索结果.txt"));
+  const std::string native = publicfunction::ToGb(QDir::toNativeSeparators(QStringLiteral("/opt/r/")));
+  EXPECT_EQ(native, s + "opt" + s + "r" + s);
+  EXPECT_EQ(AsProgramDirectory(QStringLiteral("/opt/r/")), native);
+  EXPECT_EQ(AsProgramDirectory(QStringLiteral("/opt/r")), native);
 }
 
 TEST(ProgramFiles, FirstRunCreatesFoldersAndThePasswordFile) {

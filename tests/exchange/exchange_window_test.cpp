@@ -329,7 +329,8 @@ TEST_F(ExchangeWindow, TheDataFolderIsShownAndOpened) {
   OpenTools();
   std::string folder = Dir();
   folder.pop_back();
-  EXPECT_EQ(ToGb(QDir::fromNativeSeparators(Control<QLabel>("DataFolderPath")->text())), folder);
+  // Shown as the system writes paths; the program directory is written so already.
+  EXPECT_EQ(ToGb(QDir::toNativeSeparators(Control<QLabel>("DataFolderPath")->text())), folder);
   Click("OpenDataFolder");
   EXPECT_EQ(dialogs_.Texts("shell"), std::vector<std::string>{folder});
 }

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <functional>
 
 #include "csv.h"
@@ -48,12 +49,28 @@ std::optional<QJsonObject> ReadWithOpenpyxl(const std::string& path, std::string
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);  // lives until the process ends
   }
+#ifdef Q_OS_WIN
+  // A Windows Python on PATH. Under Wine there is none: a Windows program cannot run the host's
+  // Python there, so the workbook is read back only on Windows itself and on Linux.
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python"));
+  QProcess probe;
+  if (!python.isEmpty()) {
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("print('ok')")});
+    probe.waitForFinished(60000);
+  }
+  // The "python" of a Windows without Python only offers to install it, and prints nothing.
+  if (python.isEmpty() || !probe.readAllStandardOutput().startsWith("ok")) {
+    problem = "no python";
+    return std::nullopt;
+  }
+#else
   // The system's Python, where Debian's python3-openpyxl is; another python3 may come first on PATH.
   const QString python = QStringLiteral("/usr/bin/python3");
   if (!QFileInfo::exists(python)) {
     problem = "no /usr/bin/python3";
     return std::nullopt;
   }
+#endif
   const QString script = QStringLiteral(
       "import json, sys\n"
       "try:\n"
@@ -82,7 +99,8 @@ TEST_F(Export, ExcelWorkbookHoldsEveryValueAsTextUnderTheFieldNames) {
   exchange::WriteXlsxFile(path, store_, {1, 0});
   std::string problem;
   const std::optional<QJsonObject> book = ReadWithOpenpyxl(path, problem);
-  if (!book && (problem == "no /usr/bin/python3" || problem == "no openpyxl")) GTEST_SKIP() << problem;
+  if (!book && (problem == "no /usr/bin/python3" || problem == "no python" || problem == "no openpyxl"))
+    GTEST_SKIP() << problem;
   ASSERT_TRUE(book) << problem;
   EXPECT_EQ(book->value("sheets").toArray(), QJsonArray{QStringLiteral("联系人")});
   const QJsonArray rows = book->value("rows").toArray();

@@ -22,7 +22,14 @@ TEST(ListCheck, ProgramsOwnFiles) {
   }
   testsupport::WriteBytes(elsewhere.File("telvo_data.cds"), "");
   const std::string link = elsewhere.File("link");
-  ASSERT_TRUE(QFile::link(platform::NativePath(program.Path()).chopped(1), platform::NativePath(link)));
+  std::string programDir = program.Path();
+  programDir.pop_back();
+  const bool linked = testsupport::MakeSymbolicLink(programDir, link);
+#ifndef Q_OS_WIN
+  ASSERT_TRUE(linked);
+#endif
+  // Windows makes symbolic links only in developer mode or with the right to; without, the
+  // cases by way of a link cannot be there.
   const OwnFiles own{program.Path(), {Gb(u8"telvo_data.cds"), Gb(u8"选项.ini"), Gb(u8"k.cds")}, {backups}};
 
   struct Case {
@@ -42,10 +49,15 @@ TEST(ListCheck, ProgramsOwnFiles) {
       {"another file in the program directory", program.File(Gb(u8"名单.txt")), false},
       {"a file of the same name elsewhere", elsewhere.File("telvo_data.cds"), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsOwnFile(own, c.path), c.own) << c.what;
+  for (const Case& c : cases) {
+    if (!linked && c.path.starts_with(link)) continue;
+    EXPECT_EQ(IsOwnFile(own, c.path), c.own) << c.what;
+  }
 
   EXPECT_TRUE(IsDirectlyIn(program.File(Gb(u8"列表管理/客户.txt")), program.File(Gb(u8"列表管理"))));
-  EXPECT_TRUE(IsDirectlyIn(link + Gb(u8"/列表管理/客户.txt"), program.File(Gb(u8"列表管理"))));
+  if (linked) {
+    EXPECT_TRUE(IsDirectlyIn(link + Gb(u8"/列表管理/客户.txt"), program.File(Gb(u8"列表管理"))));
+  }
   EXPECT_FALSE(IsDirectlyIn(program.File(Gb(u8"名单.txt")), program.File(Gb(u8"列表管理"))));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -62,7 +63,11 @@ class ListDirectoryFilesTest : public ::testing::Test {
       testsupport::WriteBytes(dir_.Path() + file, "x");
   }
   QString Root() const { return platform::NativePath(dir_.Path()); }
-  std::string P(const std::string& relative) const { return dir_.Path() + relative + "\r\n"; }
+  // A listed path: the listing joins the folders with the system's separator.
+  std::string P(std::string relative) const {
+    std::replace(relative.begin(), relative.end(), '/', PathSeparator());
+    return dir_.Path() + relative + "\r\n";
+  }
   testsupport::TempDir dir_;
 };
 
@@ -91,12 +96,12 @@ TEST_F(ListDirectoryFilesTest, MissingOrEmptyGiveNothing) {
 }
 
 TEST_F(ListDirectoryFilesTest, ALinkToADirectoryIsNeitherListedNorEnteredALinkToAFileIsAFile) {
-  if (!QFile::link(Root() + QStringLiteral("sub"), Root() + QStringLiteral("link")) ||
-      !QFile::link(Root() + QStringLiteral("b.txt"), Root() + QStringLiteral("c.txt")))
+  if (!testsupport::MakeSymbolicLink(dir_.File("sub"), dir_.File("link")) ||
+      !testsupport::MakeSymbolicLink(dir_.File("b.txt"), dir_.File("c.txt")))
     GTEST_SKIP() << "no symbolic links here";
   const std::string listing = ListDirectoryFiles(dir_.Path(), true);
   EXPECT_EQ(listing.find(P("link")), std::string::npos) << listing;
-  EXPECT_EQ(listing.find("link/x.txt"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(std::string("link") + PathSeparator() + "x.txt"), std::string::npos) << listing;
   EXPECT_NE(listing.find(P("c.txt")), std::string::npos) << listing;
 }
 

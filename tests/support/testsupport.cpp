@@ -9,7 +9,29 @@
 #include "filesystem.h"
 #include "publicfunction.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace testsupport {
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+  const QString from = platform::NativePath(target);
+  const QString to = platform::NativePath(link);
+#ifdef Q_OS_WIN
+  // QFile::link makes a shell shortcut here, which no file operation follows. A symbolic link
+  // needs the developer mode or the right to make links; without either there is none.
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (QFileInfo(from).isDir()) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  if (!CreateSymbolicLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                           reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()), flags))
+    return false;
+#else
+  if (!QFile::link(from, to)) return false;
+#endif
+  // Some systems report a link made that is not there (Wine 8 does).
+  return QFileInfo(to).isSymLink();
+}
 
 TempDir::TempDir() {
   if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary directory");

@@ -24,6 +24,9 @@ class TempDir {
 };
 
 void WriteBytes(const std::string& path, std::string_view bytes);
+
+// A symbolic link at link to target (a file or a folder); false where none can be made.
+bool MakeSymbolicLink(const std::string& target, const std::string& link);
 std::string ReadBytes(const std::string& path);
 
 // Copies the shipped skeleton (the files a fresh installation has) into dir.
