@@ -229,6 +229,7 @@ ImportSummary ImportPeople(data::RecordStore& store, const PeopleSource& people)
       if (!joiner.Prepare(people.At(index), in, summary)) continue;
       data::RecordStore& target = merge.Seek(in.name, in.introducer);
       const bool added = merge.Appended();
+      if (added && store.FindRecord(data::kFieldName, {in.name})) ++summary.namesakes;
       for (size_t f = 0; f < record.size(); ++f) record[f] = added ? std::string() : target.Fields(f).AsString();
       before = record;
       const bool changed = joiner.Join(in, record, summary);
@@ -308,6 +309,7 @@ ImportSummary CountImport(const data::RecordStore& store, const PeopleSource& pe
     joiner.Join(in, record, summary);
     loneByHash.emplace(hash, index);
     ++summary.added;
+    if (store.FindRecord(data::kFieldName, {key.first})) ++summary.namesakes;
   }
   return summary;
 }
@@ -320,7 +322,11 @@ namespace {
 
 std::string CountsText(const ImportSummary& summary) {
   const auto n = [](int count) { return std::to_string(count); };
-  std::string text = Gb(u8"新增 ") + n(summary.added) + Gb(u8" 人, 补充 ") + n(summary.enriched) + Gb(u8" 人");
+  std::string text = Gb(u8"新增 ") + n(summary.added) + Gb(u8" 人");
+  // A phone's card carries no introducer: someone stored with one comes in as a second person of
+  // the name, and the user should know before and after.
+  if (summary.namesakes > 0) text += Gb(u8" (其中 ") + n(summary.namesakes) + Gb(u8" 人与已有的人同名, 介绍人不同)");
+  text += Gb(u8", 补充 ") + n(summary.enriched) + Gb(u8" 人");
   if (summary.upToDate > 0) text += ", " + n(summary.upToDate) + Gb(u8" 人已是最新");
   if (summary.notes > 0) text += ", " + n(summary.notes) + Gb(u8" 个值记入备注");
   if (summary.skipped > 0) text += "; " + n(summary.skipped) + Gb(u8" 个联系人没有姓名, 已跳过");

@@ -49,6 +49,7 @@ class PeopleList : public PeopleSource {
 // record (enriched), finds their record up to date, or is skipped.
 struct ImportSummary {
   int added = 0;      // new records
+  int namesakes = 0;  // of them, people whose name a stored record bears (with another introducer)
   int enriched = 0;   // records there already (or added earlier by the same file) that got something
   int upToDate = 0;   // records that held everything the person brought
   int notes = 0;      // values written into "备注" as labelled lines

@@ -95,7 +95,8 @@ TEST_F(Import, SameNameAndIntroducerIsEnrichedAnythingElseIsAdded) {
                   P({{u8"姓名", u8"张三"}, {u8"电话", u8"13900139003"}}),
                   P({{u8"姓名", u8"赵六"}, {u8"电话", u8"13900139004"}, {u8"住址", u8"广州"}})}));
   EXPECT_EQ(store_.RecNo(), 1) << "the first record is current";
-  EXPECT_EQ(exchange::SummaryText(summary), Gb(u8"导入完成: 新增 2 人, 补充 3 人; 2 个联系人没有姓名, 已跳过"));
+  EXPECT_EQ(exchange::SummaryText(summary),
+            Gb(u8"导入完成: 新增 2 人 (其中 1 人与已有的人同名, 介绍人不同), 补充 3 人; 2 个联系人没有姓名, 已跳过"));
 
   // The same file again changes nothing.
   const auto before = exchangetest::Records(store_);
@@ -241,6 +242,23 @@ TEST_F(Import, LineBreaksBecomeCrLfInMemosAndSpacesElsewhere) {
   Run({P({{u8"姓名", u8"张三"}, {u8"住址", u8"南山区\r\n科技路\n1号"}, {u8"备注", u8"第一行\n第二行\r第三行\r\n"}})});
   EXPECT_EQ(Text(0, u8"住址"), Gb(u8"南山区 科技路 1号"));
   EXPECT_EQ(Text(0, u8"备注"), Gb(u8"第一行\r\n第二行\r\n第三行"));
+}
+
+// Someone stored with an introducer comes in from a phone, which knows none: a second person of that
+// name, and the user is told so before and after.
+TEST_F(Import, NamesakesOfStoredPeopleAreAddedAndCounted) {
+  exchangetest::Fill(store_, {P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"李四"}})});
+  const std::vector<exchange::Person> people = {P({{u8"姓名", u8"张三"}, {u8"电话", u8"13800138000"}}),
+                                                P({{u8"姓名", u8"王五"}}),
+                                                P({{u8"姓名", u8"张三"}, {u8"介绍人", u8"李四"}})};
+  const exchange::ImportSummary counted = exchange::CountImport(store_, people);
+  const exchange::ImportSummary done = Run(people);
+  for (const exchange::ImportSummary& s : {counted, done}) {
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(s.namesakes, 1);
+  }
+  EXPECT_EQ(exchange::SummaryText(done), Gb(u8"导入完成: 新增 2 人 (其中 1 人与已有的人同名, 介绍人不同), 补充 0 人, 1 人已是最新"));
+  EXPECT_EQ(store_.RecordCount(), 3);
 }
 
 TEST(ImportSummaryText, NamesOnlyWhatHappened) {
