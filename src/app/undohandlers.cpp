@@ -101,12 +101,8 @@ void TForm1::StepDone(data::ChangeStep step) {
 }
 
 void TForm1::TellAboutChange(const data::RecordChange& change) {
-  const size_t nameField = *ClientDataSet1.FindField(data::kFieldName);
-  const auto nameIn = [&](const std::optional<std::string>& content) {
-    return content ? ClientDataSet1.TextOfContent(*content, nameField) : std::string();
-  };
   if (!change.after) {
-    std::string name = publicfunction::Trim(nameIn(change.before));
+    std::string name = data::NameInContent(ClientDataSet1, change.before);
     if (name.empty()) name = Gb(u8"无姓名的记录");
     ShowStatus(Gb(u8"已删除 ") + name + Gb(u8", 按 Ctrl+Z 可恢复"));
     return;
@@ -120,7 +116,7 @@ void TForm1::TellAboutChange(const data::RecordChange& change) {
   }
   std::string introducer = ClientDataSet1.TextAt(*other, *ClientDataSet1.FindField(data::kFieldIntroducer));
   if (publicfunction::IsBlank(introducer)) introducer = Gb(u8"(无)");
-  ShowStatus(Gb(u8"已有同名的人: ") + publicfunction::Trim(nameIn(change.after)) + Gb(u8", 介绍人 ") + introducer +
+  ShowStatus(Gb(u8"已有同名的人: ") + data::NameInContent(ClientDataSet1, change.after) + Gb(u8", 介绍人 ") + introducer +
              Gb(u8"。若是同一个人, 按 Ctrl+Z 撤销"));
 }
 

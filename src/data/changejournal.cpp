@@ -73,19 +73,19 @@ void Restore(RecordStore& store, const ChangeStep& step, bool back) {
   }
 }
 
-std::string NameIn(const RecordStore& store, const std::optional<std::string>& content) {
+}  // namespace
+
+std::string NameInContent(const RecordStore& store, const std::optional<std::string>& content) {
   const std::optional<size_t> field = store.FindField(kFieldName);
   if (!content || !field) return std::string();
   return publicfunction::Trim(store.TextOfContent(*content, *field));
 }
 
-}  // namespace
-
 void TakeBack(RecordStore& store, const ChangeStep& step) { Restore(store, step, true); }
 void DoAgain(RecordStore& store, const ChangeStep& step) { Restore(store, step, false); }
 
 std::string NameOfChange(const RecordStore& store, const RecordChange& change) {
-  std::string name = NameIn(store, change.after ? change.after : change.before);
+  std::string name = NameInContent(store, change.after ? change.after : change.before);
   if (name.empty()) name = Gb(change.before ? u8"无姓名的记录" : u8"新记录");
   const char8_t* verb = !change.before ? u8"添加 " : !change.after ? u8"删除 " : u8"修改 ";
   return Gb(verb) + name;
@@ -103,7 +103,7 @@ std::optional<size_t> NamesakeOf(const RecordStore& store, const RecordChange& c
 bool JoinSteps(const RecordStore& store, ChangeStep& step, const ChangeStep& next) {
   if (step.changes.size() != 1 || next.changes.empty() || step.generation != next.generation) return false;
   const RecordChange& added = step.changes.front();
-  if (added.before || !NameIn(store, added.after).empty()) return false;
+  if (added.before || !NameInContent(store, added.after).empty()) return false;
   for (const RecordChange& c : next.changes)
     if (c.id != added.id || !c.before || !c.after) return false;
   step.changes.insert(step.changes.end(), next.changes.begin(), next.changes.end());

@@ -81,6 +81,9 @@ class ChangeJournal : private RecordChangeSink {
 void TakeBack(RecordStore& store, const ChangeStep& step);
 void DoAgain(RecordStore& store, const ChangeStep& step);
 
+// The "姓名" a record's content holds, trimmed; "" for none.
+std::string NameInContent(const RecordStore& store, const std::optional<std::string>& content);
+
 // The name of a step of one change: "添加 张三", "修改 张三", "删除 张三".
 std::string NameOfChange(const RecordStore& store, const RecordChange& change);
 
